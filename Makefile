@@ -1,0 +1,28 @@
+# make run ARGS="notes.txt"   build qom and start it with those arguments
+# make test                   build and run every test
+BUILD ?= build
+ARGS ?=
+
+.PHONY: run build test windows bench clean
+
+run: build
+	./$(BUILD)/qom $(ARGS)
+
+build:
+	@scripts/deps.sh run
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)
+
+test:
+	@scripts/deps.sh test
+	@scripts/test.sh
+
+windows:
+	@scripts/deps.sh test
+	@scripts/build-windows.sh
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build build-asan build-win32-i686 build-win32-x64

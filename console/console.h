@@ -1,0 +1,38 @@
+// The console operations: the only way the editor reaches the screen and the
+// keyboard.  Each platform (the Windows console, a POSIX terminal, the test
+// harness's in-memory console) provides one implementation of all of them.
+#pragma once
+
+#include <cstdint>
+
+enum ConsoleHandle { CONSOLE_OUTPUT = 0, CONSOLE_ERROR = 1 };
+
+// Measured by ConsoleGetSize: rows is the buffer height minus 1.
+extern int console_rows;
+extern int console_columns;
+
+void ConsoleInit();
+void ConsoleExit();
+void ConsoleGetSize();
+void ConsoleRawMode();
+void ConsoleCookedMode();
+// Time-out in milliseconds, 0 meaning none; -1 when it passed.
+int32_t ConsoleGetKey(int32_t timeout_ms);
+int32_t ConsolePutc(char16_t ch, ConsoleHandle handle);
+int32_t ConsolePuts(const char16_t *text, ConsoleHandle handle);
+void ConsoleFlush();
+void ConsoleGoto(int row, int column);
+void ConsoleClear();
+void ConsoleClearEol();
+void ConsoleScrollUp(int top, int bottom, int n);
+void ConsoleScrollDown(int top, int bottom, int n);
+void ConsoleSetAttribute(uint16_t attribute);
+void ConsoleResetAttribute();
+void ConsoleBeep();
+// The attribute in force when the console was opened.
+uint16_t ConsoleStartAttribute();
+// Defaults of the colour parameters, from ConsoleStartAttribute.
+void ConsoleInitColors();
+
+// Fatal report of a failed console call; never returns.
+[[noreturn]] void ApiFatal(const char *module, int line, const char *message);

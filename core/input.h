@@ -1,0 +1,72 @@
+// Events, input states, the dispatcher and the key mapper.
+#pragma once
+
+#include <cstdint>
+
+#include "text/growstring.h"
+
+struct Window;
+
+constexpr int32_t EVENT_KEY = 0;
+constexpr int32_t EVENT_TIMEOUT = 1;
+
+struct InputEvent {
+    int32_t kind;
+    int32_t key;
+};
+
+enum InputState {
+    STATE_NORMAL = 0,
+    STATE_INSERT = 1,
+    STATE_REPLACE = 2,
+    STATE_CMDLINE = 3,
+    STATE_DISPLAY = 4,
+};
+
+extern InputState input_state;
+extern int32_t keys_since_preserve;
+extern uint16_t interrupted;
+extern uint32_t report_interrupt;
+
+int32_t dispatch_event(InputEvent event);
+
+// The input-state handlers: non-zero when the cursor or text may have moved.
+int normal_key(int32_t key);
+int insert_key(int32_t key);
+int replace_key(int32_t key);
+int cmdline_key(int32_t key);
+int display_key(int32_t key);
+
+// The key mapper.
+struct MapEntry {
+    MapEntry *next;
+    char16_t *lhs; // owned, never empty
+    char16_t *rhs; // owned
+    uint32_t common; // shared prefix with next->lhs, 0 for the last
+};
+
+struct MapMatcher {
+    MapEntry *node; // null: nothing partly matched
+    int32_t count;
+    GrowString *source;
+    GrowString *target;
+};
+
+extern MapEntry *command_maps;
+extern MapEntry *insert_maps;
+extern GrowString typeahead;
+extern GrowString input_queue;
+extern MapMatcher mode_matcher;
+
+void feed_key(int32_t key);
+void pump_maps();
+bool match_step(int32_t key, MapMatcher *m);
+void flush_partial(MapMatcher *m);
+bool map_pending();
+void map_timeout();
+int32_t next_input_key();
+void map_command(int count, char16_t **words, bool insert, bool report);
+void unmap_command(int count, char16_t **words, bool insert, bool report);
+void map_add(MapEntry **list, const char16_t *lhs, const char16_t *rhs, bool report);
+void map_remove(MapEntry **list, const char16_t *lhs);
+const char16_t *map_list_line();

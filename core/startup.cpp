@@ -1,0 +1,155 @@
+// Start-up: settings from the environment and the command line, the first
+// buffer and window, the first file, and the first picture of the screen.
+#include "core/startup.h"
+
+#include "console/console.h"
+#include "console/platform.h"
+#include "console/process.h"
+#include "console/unicode.h"
+#include "core/input.h"
+#include "core/cmdargs.h"
+#include "display/cursor.h"
+#include "display/driver.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/windows.h"
+#include "ex/ex.h"
+#include "normal/normal.h"
+#include "params/params.h"
+#include "patterns/search.h"
+#include "text/marks.h"
+#include "text/model.h"
+
+unsigned message_state = 0;
+
+namespace {
+
+constexpr size_t ENV_SIZE = 256;
+constexpr size_t PATH_SIZE = 260;
+
+[[noreturn]] void no_memory() {
+    ConsoleExit();
+    platform_write_error(u"Can't allocate buffer memory.\n");
+    editor_exit(2);
+}
+
+void shell_from_environment() {
+    char16_t value[PATH_SIZE];
+    if (platform_getenv(u"ComSpec", value, ENV_SIZE) || platform_getenv(u"SHELL", value, ENV_SIZE))
+        param_store(P_SHELL, value);
+}
+
+void helpfile_from_program_path() {
+    char16_t path[PATH_SIZE + 8];
+    if (platform_program_path(path, PATH_SIZE) == 0) return;
+    help_file_name(path);
+    param_store(P_HELPFILE, path);
+}
+
+void settings_from_environment(Window *w) {
+    char16_t value[PATH_SIZE];
+    if (!platform_getenv(u"QOMINIT", value, ENV_SIZE)) return;
+    param_set_string(w, value, true);
+    redraw_all();
+}
+
+void load_first_file(Window *w, const StartArgs &args) {
+    if (args.line == -1 && !args.pattern) message_state = 9;
+    ex_next(w, args.file_count, args.files, false);
+    if (args.pattern) {
+        message_state = 0x69;
+        search_command(w, args.pattern, u'/');
+    } else if (args.line >= 0) {
+        message_state = 9;
+        goto_line(w, args.line == 0 ? -1 : args.line);
+    }
+}
+
+void start_with_tag(Window *w, const char16_t *tag) {
+    message_state = 0x69;
+    if (!tag_lookup(w, tag, true)) {
+        platform_sleep(2000);
+        show_file_info(w);
+    }
+}
+
+} // namespace
+
+Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
+    ctrl_handler_remove();
+    UnicodeInit();
+    param_init();
+    Buffer *b = new_buffer();
+    if (!b) no_memory();
+    current_buffer = b;
+    Window *w = new_screen_window(driver);
+    if (!w) no_memory();
+    current_window = w;
+    attach_buffer(w, b);
+    gs_clear(&w->message);
+    shell_from_environment();
+    helpfile_from_program_path();
+    settings_from_environment(w);
+
+    StartArgs args;
+    if (!read_command_line(w, argc, argv, &args)) usage();
+
+    w->top = b->first;
+    w->bottom = b->first->next;
+    set_cursor(w, b->first, 0);
+    w->cursor_row = w->cursor_col = 0;
+    clear_screen(w);
+    if (args.file_count > 0) {
+        load_first_file(w, args);
+    } else if (args.tag) {
+        start_with_tag(w, args.tag);
+    } else {
+        message_state = 9;
+        show_file_info(w);
+    }
+    set_context_mark(w);
+
+    message_state = MS_UPDATE;
+    keep_cursor_visible(w);
+    redraw_all();
+    compute_cursor(w);
+    place_cursor(w);
+    message_state = 0xffff;
+    ctrl_handler_install();
+    return w;
+}
+
+void usage() {
+    static const char16_t *const lines[] = {
+        u"Usage: qom { options } [ file ... ]\n",
+        u"\t\t qom { options } -t tag\n",
+        u"\t\t qom { options } +[num] file\n",
+        u"\t\t qom { options } +/pat\tfile\n",
+        u"\nOptions are:\n",
+        u"\t\t -s [no]boolean-parameter\n",
+        u"\t\t -s parameter=value\n",
+    };
+    ConsoleExit();
+    for (const char16_t *line : lines) ConsolePuts(line, CONSOLE_OUTPUT);
+    ConsoleFlush();
+    editor_exit(1);
+}
+
+Window *editor_start(int argc, char16_t **argv) {
+    ConsoleInit();
+    console_driver.insert_text = nullptr;
+    console_driver.rows = console_rows;
+    console_driver.columns = console_columns;
+    console_driver.window = startup(&console_driver, argc, argv);
+    return console_driver.window;
+}
+
+void editor_main(int argc, char16_t **argv) {
+    editor_start(argc, argv);
+    int32_t timeout = 0;
+    for (;;) {
+        int32_t key = ConsoleGetKey(timeout);
+        InputEvent event = key == -1 ? InputEvent{EVENT_TIMEOUT, 0} : InputEvent{EVENT_KEY, key};
+        timeout = dispatch_event(event);
+    }
+}

@@ -1,0 +1,75 @@
+// Messages and the file information on a window's status row.
+#include "display/message.h"
+
+#include <cstdarg>
+
+#include "core/startup.h"
+#include "display/driver.h"
+#include "display/screen.h"
+#include "files/format.h"
+#include "params/params.h"
+#include "text/model.h"
+
+void show_status_row(Window *w) {
+    build_status_row(w);
+    update_rows(w->driver, w->last_row, 1);
+}
+
+namespace {
+
+void vshow(Window *w, const char16_t *format, va_list args) {
+    gs_clear(&w->message);
+    gs_vformat(&w->message, format, args);
+    show_status_row(w);
+}
+
+} // namespace
+
+// Messages may come before the first window exists (settings read at
+// start-up); there is nowhere to show them then.
+void show_message(Window *w, const char16_t *format, ...) {
+    if (!w) return;
+    va_list args;
+    va_start(args, format);
+    vshow(w, format, args);
+    va_end(args);
+}
+
+void show_error(Window *w, const char16_t *format, ...) {
+    if (!w) return;
+    alert(w);
+    va_list args;
+    va_start(args, format);
+    vshow(w, format, args);
+    va_end(args);
+}
+
+void alert(Window *w) {
+    if (w && w->driver) w->driver->alert(w->driver);
+}
+
+void show_file_info(Window *w) {
+    if (message_state & MS_FILEINFO) {
+        Buffer *b = w->buffer;
+        gs_clear(&w->message);
+        if (b->filename)
+            gs_format(&w->message, u"\"%s\" [%s,%s] ", b->filename, current_codetype_name, current_format_name);
+        else
+            gs_format(&w->message, u"No File [%s,%s] ", current_codetype_name, current_format_name);
+        int32_t line = static_cast<int32_t>(w->cursor->line->number);
+        int32_t last = static_cast<int32_t>(b->tail->prev->number);
+        bool readonly = param_value(P_READONLY) || (b->flags & BUF_READONLY);
+        gs_format(&w->message, u"%s%s%sline %ld of %ld (%ld%%)", readonly ? u"[Read only] " : empty_text,
+                  (b->flags & BUF_NOEDIT) ? u"[Not editable] " : empty_text,
+                  (b->flags & BUF_MODIFIED) ? u"[Modified] " : empty_text, line, last,
+                  last > 0 ? static_cast<int32_t>(static_cast<int64_t>(line) * 100 / last) : 0);
+    }
+    show_status_row(w);
+}
+
+void status_cursor(Window *w, bool clear) {
+    ScreenDriver *d = w->driver;
+    if (clear) d->clear_to_eol(d, w->last_row, 0);
+    d->move_cursor(d, w->last_row, 0);
+    d->flush(d);
+}

@@ -1,0 +1,4 @@
+// Preserve files.
+#pragma once
+
+void preserve_all();

@@ -1,0 +1,207 @@
+#include "tests/harness/memconsole.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/unicode.h"
+#include "params/params.h"
+
+int console_rows = 0;
+int console_columns = 0;
+
+namespace {
+
+MemScreen static_screen;
+char16_t out_buffer[256];
+int out_count = 0;
+
+uint16_t blank_attribute() { return static_cast<uint16_t>(param_value(P_COLOR)); }
+
+void put_cell(MemScreen *s, char16_t ch) {
+    if (s->cursor_row >= s->height) return;
+    int w = ch < 0x80 ? 1 : ProbeWidth(ch);
+    if (w < 1) w = 1;
+    if (s->cursor_col + w > s->width) {
+        s->cursor_col = 0;
+        if (++s->cursor_row >= s->height) return;
+    }
+    for (int i = 0; i < w; i++) {
+        s->cells[s->cursor_row][s->cursor_col + i] = i == 0 ? ch : WIDE_FILLER;
+        s->attrs[s->cursor_row][s->cursor_col + i] = s->attribute;
+    }
+    s->cursor_col += w;
+}
+
+void blank(MemScreen *s, int row, int col, int count) {
+    for (; count > 0 && row < s->height; count--) {
+        s->cells[row][col] = u' ';
+        s->attrs[row][col] = blank_attribute();
+        if (++col == s->width) {
+            col = 0;
+            row++;
+        }
+    }
+}
+
+void append(char16_t *text, int *length, char16_t ch) {
+    if (*length < MEM_TEXT_MAX) text[(*length)++] = ch;
+}
+
+// Rows top..bottom move so that top lands on top + n; the rows left behind blank.
+void move_band(MemScreen *s, int top, int bottom, int n) {
+    ConsoleFlush();
+    if (bottom >= s->height) bottom = s->height - 1;
+    int height = bottom - top + 1;
+    if (n == 0 || height <= 0) return;
+    if (n >= height || -n >= height) {
+        blank(s, top, 0, height * s->width);
+        return;
+    }
+    if (n > 0) {
+        for (int r = bottom; r >= top + n; r--)
+            for (int c = 0; c < s->width; c++) s->cells[r][c] = s->cells[r - n][c], s->attrs[r][c] = s->attrs[r - n][c];
+        blank(s, top, 0, n * s->width);
+    } else {
+        for (int r = top; r <= bottom + n; r++)
+            for (int c = 0; c < s->width; c++) s->cells[r][c] = s->cells[r - n][c], s->attrs[r][c] = s->attrs[r - n][c];
+        blank(s, bottom + n + 1, 0, -n * s->width);
+    }
+}
+
+} // namespace
+
+MemScreen *mem_screen = &static_screen;
+
+void mem_screen_reset(MemScreen *s, int height, int width) {
+    if (height > MEM_MAX_ROWS) height = MEM_MAX_ROWS;
+    if (width > MEM_MAX_COLUMNS) width = MEM_MAX_COLUMNS;
+    *s = MemScreen{};
+    s->height = height;
+    s->width = width;
+    s->attribute = 0x07;
+    for (int r = 0; r < height; r++)
+        for (int c = 0; c < width; c++) s->cells[r][c] = u' ', s->attrs[r][c] = 0x07;
+}
+
+std::string mem_utf8(const char16_t *text, int length) {
+    std::string out;
+    for (int i = 0; i < length; i++) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length) cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string mem_row(const MemScreen *s, int row) {
+    char16_t text[MEM_MAX_COLUMNS];
+    int n = 0;
+    for (int c = 0; c < s->width; c++)
+        if (s->cells[row][c] != WIDE_FILLER) text[n++] = s->cells[row][c];
+    while (n > 0 && text[n - 1] == u' ') n--;
+    return mem_utf8(text, n);
+}
+
+void ConsoleInit() {
+    if (mem_screen->height == 0) mem_screen_reset(mem_screen, 25, 80);
+    ConsoleGetSize();
+    mem_screen->active = true;
+}
+
+void ConsoleExit() {
+    ConsoleResetAttribute();
+    mem_screen->active = false;
+}
+
+void ConsoleGetSize() {
+    console_rows = mem_screen->height - 1;
+    console_columns = mem_screen->width;
+}
+
+void ConsoleRawMode() {}
+void ConsoleCookedMode() {}
+
+// Scenarios type their keys through the dispatcher; a key never arrives here.
+int32_t ConsoleGetKey(int32_t) { return -1; }
+
+int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
+    if (ch == WIDE_FILLER) return ch;
+    if (handle == CONSOLE_ERROR) {
+        append(mem_screen->stderr_text, &mem_screen->stderr_length, ch);
+        return ch;
+    }
+    if (out_count == 256) ConsoleFlush();
+    out_buffer[out_count++] = ch;
+    return ch;
+}
+
+int32_t ConsolePuts(const char16_t *text, ConsoleHandle handle) {
+    int32_t n = 0;
+    for (; text[n]; n++) ConsolePutc(text[n], handle);
+    return n;
+}
+
+// While the editor holds the console its output lands in the cells; after it
+// has given the console back, output is what the shell would show.
+void ConsoleFlush() {
+    if (out_count == 0) return;
+    MemScreen *s = mem_screen;
+    for (int i = 0; i < out_count; i++) {
+        if (s->active)
+            put_cell(s, out_buffer[i]);
+        else
+            append(s->stdout_text, &s->stdout_length, out_buffer[i]);
+    }
+    s->writes++;
+    out_count = 0;
+}
+
+void ConsoleGoto(int row, int column) {
+    ConsoleFlush();
+    mem_screen->cursor_row = row;
+    mem_screen->cursor_col = column;
+}
+
+void ConsoleClear() {
+    ConsoleFlush();
+    blank(mem_screen, 0, 0, mem_screen->height * mem_screen->width);
+}
+
+void ConsoleClearEol() {
+    ConsoleFlush();
+    MemScreen *s = mem_screen;
+    if (s->cursor_row < s->height && s->cursor_col < s->width)
+        blank(s, s->cursor_row, s->cursor_col, s->width - s->cursor_col);
+}
+
+void ConsoleScrollUp(int top, int bottom, int n) { move_band(mem_screen, top, bottom, -n); }
+void ConsoleScrollDown(int top, int bottom, int n) { move_band(mem_screen, top, bottom, n); }
+
+void ConsoleSetAttribute(uint16_t attribute) {
+    ConsoleFlush();
+    mem_screen->attribute = attribute;
+}
+
+void ConsoleResetAttribute() { ConsoleSetAttribute(0x07); }
+void ConsoleBeep() { mem_screen->beeps++; }
+uint16_t ConsoleStartAttribute() { return 0x07; }
+
+void ApiFatal(const char *module, int line, const char *message) {
+    std::fprintf(stderr, "\nFILE:%s  LINE:%d  API Error Code:0\n%s", module, line, message);
+    std::exit(1);
+}

@@ -1,0 +1,35 @@
+// An in-memory console: a grid of cells the editor draws into, read back by
+// the tests.  Its storage can live in memory shared with a parent process,
+// so that a scenario run in a child leaves its screen for the parent to read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int MEM_MAX_ROWS = 100;
+constexpr int MEM_MAX_COLUMNS = 256;
+constexpr int MEM_TEXT_MAX = 65536;
+
+struct MemScreen {
+    int height; // the console's rows, the last of which the editor leaves alone
+    int width;
+    char16_t cells[MEM_MAX_ROWS][MEM_MAX_COLUMNS]; // 0xFFFF: second column of a wide character
+    uint16_t attrs[MEM_MAX_ROWS][MEM_MAX_COLUMNS];
+    int cursor_row;
+    int cursor_col;
+    uint16_t attribute;
+    int beeps;
+    int writes; // writes to the screen, one per flush
+    bool active;
+    int stdout_length; // what was written to the output after the console was given back
+    char16_t stdout_text[MEM_TEXT_MAX];
+    int stderr_length;
+    char16_t stderr_text[MEM_TEXT_MAX];
+};
+
+// Where the console draws; points at a static screen unless a test moves it.
+extern MemScreen *mem_screen;
+void mem_screen_reset(MemScreen *screen, int height, int width);
+// A screen row as UTF-8, wide-character fillers left out, trailing blanks cut.
+std::string mem_row(const MemScreen *screen, int row);
+std::string mem_utf8(const char16_t *text, int length);

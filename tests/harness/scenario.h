@@ -1,0 +1,31 @@
+// Scenario files: a start (arguments, screen size, environment, files), the
+// keys typed, and what the user must then see.  Each scenario runs in a child
+// process of its own, so it starts from fresh program state.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Scenario {
+    std::string name;
+    std::vector<std::string> args;
+    int rows = 25;
+    int columns = 80;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::pair<std::string, std::string>> files;     // name, bytes
+    std::string keys;                                           // in key notation
+    std::string expect_exit = "running";                        // a number, or "running"
+    std::vector<std::pair<int, std::string>> expect_rows;       // 1-based row, text
+    std::vector<std::pair<std::string, std::string>> expect_files;
+    std::string expect_stdout;
+    bool check_stdout = false;
+    int expect_cursor_row = 0; // 1-based; 0 when not checked
+    int expect_cursor_col = 0;
+    int expect_beeps = -1;
+};
+
+// Parses a scenario; false with a message in error when the text is malformed.
+bool parse_scenario(const std::string &name, const std::string &text, Scenario *out, std::string *error);
+// Runs it and answers the differences from what was expected (empty: passed).
+std::string run_scenario(const Scenario &scenario);

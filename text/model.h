@@ -1,0 +1,125 @@
+// Lines, buffers, windows and positions: the records the whole editor
+// shares, and the memory helpers every allocation of text goes through.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text/growstring.h"
+
+struct ScreenDriver;
+struct ChangeRecord;
+
+struct Line {
+    Line *prev;
+    Line *next;
+    char16_t *text;  // owned, null-terminated, no line terminator
+    int32_t size;    // capacity of text, terminator included; at least 1
+    uint32_t number; // 0 head sentinel, 1.. real lines, all ones tail
+};
+
+constexpr uint32_t TAIL_NUMBER = 0xFFFFFFFFu;
+
+struct Position {
+    Line *line;
+    int32_t index; // may equal the text's length (the terminator)
+};
+
+struct Mark {
+    char16_t name; // 0 marks a free slot
+    Position pos;
+};
+
+constexpr uint32_t BUF_MODIFIED = 1;
+constexpr uint32_t BUF_READONLY = 2;
+constexpr uint32_t BUF_NOEDIT = 4;
+constexpr int BUFFER_MARKS = 10;
+
+struct Buffer {
+    Line *head;
+    Line *first; // always head->next
+    Line *tail;
+    char16_t *filename;      // owned, or null
+    char16_t *preserve_name; // owned, or null
+    uint32_t flags;
+    int32_t nwindows;
+    Mark marks[BUFFER_MARKS];
+    Position context_mark;
+    uint32_t context_set;
+    int32_t nlevels;
+    ChangeRecord *changes;
+};
+
+constexpr int32_t WANT_END_OF_LINE = 2147483647;
+
+struct Window {
+    Position *cursor; // owned
+    Buffer *buffer;
+    Line *top;
+    Line *bottom; // first line below the window
+    ScreenDriver *driver;
+    uint32_t rows; // status row included
+    uint32_t columns;
+    int32_t first_row;
+    int32_t last_row;
+    GrowString message;
+    int32_t cursor_row;
+    int32_t cursor_col;
+    int32_t cursor_vcol;
+    int32_t want_col;
+    uint32_t set_want_col;
+    int32_t cursor_rows;
+    uint32_t moved;
+    Window *prev;
+    Window *next;
+};
+
+extern Window *current_window;
+extern Buffer *current_buffer;
+extern Line *line_pool;
+extern ChangeRecord *change_pool;
+
+// Memory.  Every failure has already been reported when these answer null.
+void *alloc_mem(size_t bytes);
+char16_t *alloc_wchars(size_t count);
+char16_t *dup_string(const char16_t *text);
+void free_mem(void *block);
+ChangeRecord *new_change();
+void free_change(ChangeRecord *record);
+
+// The heap under alloc_mem.  A test can make it fail to show how the editor
+// behaves when memory runs out; the product never sets the hook.
+void *heap_alloc(size_t bytes);
+void *heap_realloc(void *block, size_t bytes);
+extern bool (*heap_should_fail)(size_t bytes);
+
+// Lines.
+Line *new_line(int32_t capacity);
+bool grow_line(Line *line, int32_t extra);
+void free_lines(Line *chain);
+Line *line_at(Buffer *buffer, uint32_t n);
+int32_t line_distance(Line *a, Line *b);
+
+// Buffers.
+Buffer *new_buffer();
+bool init_buffer(Buffer *buffer);
+bool clear_buffer(Buffer *buffer);
+void free_buffer(Buffer *buffer);
+bool buffer_one_line(const Buffer *buffer);
+bool buffer_is_empty(const Buffer *buffer);
+
+// Positions.
+int next_char(Position *pos);
+int prev_char(Position *pos);
+bool position_before(const Position *a, const Position *b);
+void swap_positions(Position *a, Position *b);
+int32_t set_cursor(Window *window, Line *line, int32_t index);
+
+// Wide-string helpers: the standard wide functions work on wchar_t, which is
+// 32 bits outside Windows, so the editor keeps its own for char16_t.
+size_t wstr_len(const char16_t *s);
+int wstr_cmp(const char16_t *a, const char16_t *b);
+int wstr_ncmp(const char16_t *a, const char16_t *b, size_t n);
+char16_t *wstr_copy(char16_t *dst, const char16_t *src);
+const char16_t *wstr_chr(const char16_t *s, char16_t c);
+const char16_t *wstr_rchr(const char16_t *s, char16_t c);

@@ -1,0 +1,24 @@
+// Change records and undo.
+#pragma once
+
+#include <cstdint>
+
+struct Line;
+struct Window;
+
+enum ChangeType { CHANGE_LINES = 0, CHANGE_TEXT = 1, CHANGE_INSERT = 2, CHANGE_CURSOR = 3 };
+
+struct ChangeRecord {
+    ChangeRecord *next; // the older record
+    int32_t type;
+    uint32_t line_number;
+    int32_t start;
+    int32_t length;
+    int32_t added;
+    Line *removed;      // CHANGE_LINES: owned chain
+    char16_t *old_text; // CHANGE_TEXT: owned
+    uint32_t cursor_line;
+    int32_t cursor_index;
+};
+
+bool edit_changed(Window *window, intptr_t value, bool report);
