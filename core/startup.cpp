@@ -11,6 +11,7 @@
 #include "display/cursor.h"
 #include "display/driver.h"
 #include "display/message.h"
+#include "display/resize.h"
 #include "display/screen.h"
 #include "display/windows.h"
 #include "ex/ex.h"
@@ -149,6 +150,10 @@ void editor_main(int argc, char16_t **argv) {
     int32_t timeout = 0;
     for (;;) {
         int32_t key = ConsoleGetKey(timeout);
+        if (key == CONSOLE_RESIZED) {
+            screen_resized();
+            continue;
+        }
         InputEvent event = key == -1 ? InputEvent{EVENT_TIMEOUT, 0} : InputEvent{EVENT_KEY, key};
         timeout = dispatch_event(event);
     }

@@ -1,38 +1,166 @@
 // The cursor's place on the screen, and keeping it there.
 #include "display/cursor.h"
 
-#include "console/unicode.h"
+#include "core/input.h"
+#include "display/message.h"
 #include "display/screen.h"
+#include "display/windows.h"
+#include "params/params.h"
+#include "text/marks.h"
 #include "text/model.h"
 
-void compute_cursor(Window *w) {
-    Position *c = w->cursor;
-    int cols = w->columns > 0 ? static_cast<int>(w->columns) : 1;
-    int row = 0;
-    for (Line *l = w->top; l && l != c->line && l != w->buffer->tail; l = l->next) {
-        int width = 0;
-        for (const char16_t *p = l->text; *p; p++) width += CharDisplay(*p, nullptr, width);
-        row += width > 0 ? (width + cols - 1) / cols : 1;
-    }
-    int vcol = 0;
-    for (int i = 0; i < c->index && c->line->text[i]; i++) vcol += CharDisplay(c->line->text[i], nullptr, vcol);
-    w->cursor_vcol = vcol;
-    w->cursor_row = row + vcol / cols;
-    w->cursor_col = vcol % cols;
+namespace {
+
+constexpr int32_t JUMPSCROLL_ON = 2;
+
+bool always_jump() { return param_value(P_JUMPSCROLL) == JUMPSCROLL_ON; }
+
+// Outside insert mode the cursor rests on the last cell of a tab shown as
+// blanks, where the next character would go after it.
+bool rests_on_tab_end(const Window *w) {
+    const Position *c = w->cursor;
+    return input_state != STATE_INSERT && c->line->text[c->index] == u'\t' && !param_value(P_LIST) &&
+           param_value(P_TABS);
+}
+
+void column_step(Window *w) {
+    // Tab widths are measured from the start of the text, as the line is
+    // drawn, so that a "tabstop" that does not divide the number margin
+    // still puts the cursor on the cell the character shows in.
+    CellSpot spot{};
+    line_layout(w, w->cursor->line, w->cursor->index, &spot);
+    int32_t extra = rests_on_tab_end(w) ? spot.width - 1 : 0;
+    w->cursor_vcol = spot.vcol + extra;
+    w->cursor_col = spot.column + extra;
+    w->cursor_row += spot.row;
+    int32_t last_text_row = static_cast<int32_t>(w->rows) - 2;
+    if (w->cursor_row > last_text_row) w->cursor_row = last_text_row > 0 ? last_text_row : 0;
     if (w->set_want_col) {
-        w->want_col = vcol;
         w->set_want_col = 0;
+        w->want_col = w->cursor_vcol;
     }
+}
+
+int text_rows(const Window *w) { return static_cast<int>(w->rows) - 1; }
+
+// The highest line from which the lines down to last fit in the text rows;
+// last itself when it alone does not fit.
+Line *top_for_last(Window *w, Line *last) {
+    Buffer *b = w->buffer;
+    int limit = text_rows(w);
+    Line *q = last;
+    int sum = 0;
+    for (;;) {
+        sum += line_rows(w, q);
+        if (sum >= limit || q == b->first) break;
+        q = q->prev;
+    }
+    while (sum > limit && q != last) {
+        sum -= line_rows(w, q);
+        q = q->next;
+    }
+    return q;
+}
+
+void show_above(Window *w, Line *line, int half) {
+    int d = rows_between(w, line, w->top);
+    if (d > half || always_jump()) {
+        recentre(w, line, half);
+        return;
+    }
+    insert_rows(w, 0, d);
+    w->top = line;
+    redraw_window(w);
+}
+
+void show_below(Window *w, Line *line, int half) {
+    Line *bottom = w->bottom;
+    if (bottom && bottom->prev && bottom->prev->number > line->number) return;
+    if (bottom && line_rows(w, line) == 1 && bottom->number > line->number) return;
+    int d = rows_between(w, w->top, line->next);
+    if (d <= text_rows(w)) return;
+    int missing = d - text_rows(w);
+    if (missing > half || always_jump()) {
+        recentre(w, line, half);
+        return;
+    }
+    Line *q = top_for_last(w, line);
+    if (q->number > w->top->number) {
+        int r = rows_between(w, w->top, q);
+        if (r != 0) delete_rows(w, 0, r);
+    }
+    w->top = q;
+    redraw_window(w);
+}
+
+} // namespace
+
+void compute_cursor(Window *w) {
     w->moved = 0;
+    w->cursor_row = rows_between(w, w->top, w->cursor->line);
+    w->cursor_rows = line_rows(w, w->cursor->line);
+    column_step(w);
+}
+
+void compute_cursor_column(Window *w) {
+    column_step(w);
+    w->moved = 1;
 }
 
 void keep_cursor_visible(Window *w) {
-    Line *line = w->cursor->line;
-    if (!line || !w->top) return;
-    bool above = line->number < w->top->number;
-    bool below = w->bottom && line->number >= w->bottom->number;
-    if (above || below) {
-        w->top = line;
-        redraw_window(w);
+    Buffer *b = w->buffer;
+    if (buffer_is_empty(b)) {
+        w->top = b->first;
+        set_cursor(w, b->first, 0);
+        w->moved = 1;
+        return;
     }
+    Line *line = w->cursor->line;
+    int half = (static_cast<int>(w->rows) - 1) / 2;
+    if (w->top->number > line->number)
+        show_above(w, line, half);
+    else
+        show_below(w, line, half);
 }
+
+void recentre(Window *w, Line *line, int above) {
+    Buffer *b = w->buffer;
+    int limit = static_cast<int>(w->rows) - line_rows(w, line) - 1;
+    int sum = 0;
+    Line *p = line;
+    while (sum < above && p != b->first) {
+        p = p->prev;
+        sum += line_rows(w, p);
+        if (sum >= limit) {
+            if (sum > limit) p = p->next;
+            break;
+        }
+    }
+    w->top = p;
+    redraw_buffer_windows(b);
+    show_file_info(w);
+}
+
+int top_back(Window *w, int n) {
+    int rows = 0;
+    for (; n > 0 && w->top && w->top->prev && w->top->prev->number != 0; --n) {
+        w->top = w->top->prev;
+        rows += line_rows(w, w->top);
+    }
+    w->moved = 1;
+    return rows;
+}
+
+int top_forward(Window *w, int n) {
+    int rows = 0;
+    for (; n > 0 && w->top && w->top->next && w->top->next->number != TAIL_NUMBER; --n) {
+        rows += line_rows(w, w->top);
+        w->top = w->top->next;
+    }
+    w->moved = 1;
+    return rows;
+}
+
+void scroll_back_lines(Window *w, int n) { insert_rows(w, 0, top_back(w, n)); }
+
+void scroll_forward_lines(Window *w, int n) { delete_rows(w, 0, top_forward(w, n)); }

@@ -1,142 +1,383 @@
-// Drawing windows on the screen.  This is the plain form of the screen
-// update: it redraws a window's rows whole, straight through the driver.
-// Comparing wanted and actual screen pictures, so that only changed rows are
-// sent and bands scroll, replaces it.
+// The screen update.  Output is by whole rows, and only rows whose wanted
+// content differs from what was last sent go out; scrolling moves the
+// console's own rows and the actual picture's rows with them.
 #include "display/screen.h"
 
+#include "console/platform.h"
+#include "console/process.h"
 #include "console/unicode.h"
 #include "core/startup.h"
 #include "display/driver.h"
 #include "display/windows.h"
 #include "params/params.h"
+#include "text/marks.h"
 #include "text/model.h"
+
+ScreenRow *wanted_screen = nullptr;
+ScreenRow *actual_screen = nullptr;
 
 namespace {
 
-bool drawing() { return (message_state & MS_UPDATE) != 0; }
+char16_t *wanted_block = nullptr;
+char16_t *actual_block = nullptr;
+int screen_rows = 0;
+int screen_columns = 0;
+int status_reserve = 1;
+GrowString number_text;
 
-// Writes the display forms of text from screen column `column` on, stopping
-// before `limit` columns; answers the column reached.
-int draw_forms(ScreenDriver *d, int row, int column, int limit, const char16_t *text) {
-    for (; *text; text++) {
-        const char16_t *form;
-        int w = CharDisplay(*text, &form, column);
-        if (column + w > limit) break;
-        for (int i = 0; i < w; i++) d->write_char(d, row, column + i, form[i]);
-        column += w;
-    }
-    return column;
+constexpr int MAX_PENDING = 64;
+
+uint16_t attribute(ParamIndex p) { return static_cast<uint16_t>(param_value(p)); }
+
+void free_pictures() {
+    free_mem(wanted_screen);
+    free_mem(actual_screen);
+    free_mem(wanted_block);
+    free_mem(actual_block);
+    wanted_screen = actual_screen = nullptr;
+    wanted_block = actual_block = nullptr;
 }
 
-// Rows a line takes in the window: its display width over the columns.
-int line_rows_of(Window *w, const Line *line) {
-    int width = 0;
-    for (const char16_t *p = line->text; *p; p++) width += CharDisplay(*p, nullptr, width);
-    int cols = static_cast<int>(w->columns);
-    return cols > 0 && width > 0 ? (width + cols - 1) / cols : 1;
+void set_row(int row, const char16_t *text, int length, uint32_t flags) {
+    ScreenRow *r = &wanted_screen[row];
+    for (int i = 0; i < length; i++) r->text[i] = text[i];
+    r->text[length] = 0;
+    r->length = length;
+    r->flags = flags;
+    compare_row(row);
 }
 
-void draw_line(Window *w, const Line *line, int row) {
-    ScreenDriver *d = w->driver;
-    int cols = static_cast<int>(w->columns);
-    int vcol = 0;
-    int screen_col = 0;
-    d->clear_to_eol(d, row, 0);
-    for (const char16_t *p = line->text; *p; p++) {
-        const char16_t *form;
-        int cw = CharDisplay(*p, &form, vcol);
-        for (int i = 0; i < cw; i++) {
-            if (screen_col == cols) {
-                screen_col = 0;
-                d->clear_to_eol(d, ++row, 0);
-            }
-            d->write_char(d, row, screen_col++, form[i]);
+void close_row(int row, int length) {
+    ScreenRow *r = &wanted_screen[row];
+    r->text[length] = 0;
+    r->length = length;
+    r->flags = ROW_TEXT;
+    compare_row(row);
+}
+
+bool same_text(const char16_t *a, const char16_t *b) {
+    while (*a && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+void copy_text(ScreenRow *to, const ScreenRow *from, int limit) {
+    int n = from->length < limit ? from->length : limit;
+    for (int i = 0; i < n; i++) to->text[i] = from->text[i];
+    to->text[n] = 0;
+}
+
+uint16_t status_attribute(uint32_t flags) { return attribute(flags & ROW_READONLY ? P_ROSCOLOR : P_STATUSCOLOR); }
+
+// A status row, a command line, or a row changing between those and text:
+// rewritten whole from its first cell.
+void repaint_row(ScreenDriver *d, int i, int cols) {
+    ScreenRow *w = &wanted_screen[i];
+    uint32_t wf = w->flags;
+    d->move_cursor(d, i, 0);
+    if (wf & (ROW_STATUS | ROW_CMDLINE)) d->set_attribute(d, status_attribute(wf));
+    if (w->text[0]) d->write_char(d, i, 0, w->text[0]);
+    if (wf & ROW_CMDLINE) d->set_attribute(d, attribute(P_COLOR));
+    if (w->text[0]) d->write_text(d, i, 1, w->text + 1);
+    if (cols > w->length) d->clear_to_eol(d, i, w->length);
+    if (wf & ROW_STATUS) d->set_attribute(d, attribute(P_COLOR));
+    copy_text(&actual_screen[i], w, cols);
+}
+
+void rewrite_changed_text(ScreenDriver *d, int i) {
+    ScreenRow *w = &wanted_screen[i];
+    ScreenRow *a = &actual_screen[i];
+    if (same_text(a->text, w->text)) return;
+    int old_length = a->length;
+    copy_text(a, w, screen_columns);
+    if (w->length > 0) {
+        if (w->flags & ROW_CMDLINE) {
+            d->move_cursor(d, i, 0);
+            d->set_attribute(d, status_attribute(w->flags));
+            d->write_char(d, i, 0, w->text[0]);
+            d->set_attribute(d, attribute(P_COLOR));
+            d->write_text(d, i, 1, w->text + 1);
+        } else {
+            d->write_text(d, i, 0, w->text);
         }
-        vcol += cw;
     }
+    if (old_length > w->length) d->clear_to_eol(d, i, w->length);
 }
 
-void draw_text_rows(Window *w) {
-    ScreenDriver *d = w->driver;
-    int text_rows = static_cast<int>(w->rows) - 1;
-    int row = 0;
-    Line *line = w->top;
-    Line *tail = w->buffer->tail;
-    d->set_attribute(d, static_cast<uint16_t>(param_value(P_COLOR)));
-    while (line && line != tail && row < text_rows) {
-        int n = line_rows_of(w, line);
-        if (row + n > text_rows) break;
-        draw_line(w, line, w->first_row + row);
-        row += n;
-        line = line->next;
-    }
-    w->bottom = line;
-    char16_t filler = line == tail ? u'~' : u'@';
-    for (; row < text_rows; row++) {
-        d->clear_to_eol(d, w->first_row + row, 0);
-        d->write_char(d, w->first_row + row, 0, filler);
-    }
+// Moves the band's rows on the console, retrying with the status row when the
+// driver refuses the band alone.
+bool scroll_console(Window *win, int top, int n) {
+    ScreenDriver *d = win->driver;
+    if (d->scroll_band(d, top, win->last_row - 1, n)) return true;
+    d->clear_to_eol(d, win->last_row, 0);
+    invalidate_row(win->last_row);
+    return d->scroll_band(d, top, win->last_row, n);
+}
+
+bool may_scroll(Window *win, int r, int n) {
+    if (!(message_state & MS_SCROLL) || n == 0 || r + n >= static_cast<int>(win->rows) - 1) return false;
+    if (n == 1 && win->first_row + r == win->last_row - 1) return false;
+    return win->driver->scroll_band != nullptr;
+}
+
+void swap_actual(int i, int j) {
+    char16_t *t = actual_screen[i].text;
+    actual_screen[i].text = actual_screen[j].text;
+    actual_screen[j].text = t;
+    actual_screen[i].length = actual_screen[j].length;
 }
 
 } // namespace
 
-void init_screen_arrays(Window *) {}
-
-void build_status_row(Window *w) {
-    if (!drawing() || w->rows < 1) return;
+void init_screen_arrays(Window *w) {
     ScreenDriver *d = w->driver;
+    status_reserve = 2 * d->reserved_columns(d) + 1;
+    free_pictures();
+    screen_rows = d->rows;
+    screen_columns = d->columns;
+    size_t cells = static_cast<size_t>(screen_rows) * static_cast<size_t>(screen_columns + 1);
+    wanted_screen = static_cast<ScreenRow *>(heap_alloc(sizeof(ScreenRow) * static_cast<size_t>(screen_rows)));
+    actual_screen = static_cast<ScreenRow *>(heap_alloc(sizeof(ScreenRow) * static_cast<size_t>(screen_rows)));
+    wanted_block = static_cast<char16_t *>(heap_alloc(sizeof(char16_t) * cells));
+    actual_block = static_cast<char16_t *>(heap_alloc(sizeof(char16_t) * cells));
+    if (!wanted_screen || !actual_screen || !wanted_block || !actual_block) editor_exit(0);
+    for (int i = 0; i < screen_rows; i++) {
+        size_t at = static_cast<size_t>(i) * static_cast<size_t>(screen_columns + 1);
+        wanted_screen[i] = ScreenRow{wanted_block + at, 0, 0};
+        actual_screen[i] = ScreenRow{actual_block + at, 0, 0};
+        wanted_block[at] = actual_block[at] = 0;
+    }
+}
+
+void compare_row(int i) {
+    if (i < 0 || i >= screen_rows) return;
+    ScreenRow *w = &wanted_screen[i];
+    ScreenRow *a = &actual_screen[i];
+    uint32_t wf = w->flags & ~ROW_CHANGED;
+    bool same = wf == (a->flags & ~ROW_CHANGED) && w->length == a->length;
+    for (int k = 0; same && k < w->length; k++) same = w->text[k] == a->text[k];
+    if (same) {
+        w->flags = a->flags = wf;
+    } else {
+        w->flags |= ROW_CHANGED;
+        a->flags |= ROW_CHANGED;
+    }
+}
+
+void invalidate_row(int i) {
+    if (i < 0 || i >= screen_rows) return;
+    actual_screen[i].length = 0;
+    actual_screen[i].text[0] = 0;
+    compare_row(i);
+}
+
+int build_line_rows(Window *w, Line *line, int start, uint32_t number) {
+    int cols = static_cast<int>(w->columns);
+    int row = start, col = 0, count = 0;
+    char16_t pending[MAX_PENDING];
+    int npending = 0;
+    bool list = param_value(P_LIST) != 0;
+    bool dollar_given = false;
+    if (param_value(P_NUMBER)) {
+        gs_clear(&number_text);
+        gs_format(&number_text, u"%6ld  ", static_cast<int32_t>(number));
+        for (const char16_t *p = gs_text(&number_text); *p && col < cols; p++) wanted_screen[row].text[col++] = *p;
+    }
+    const char16_t *p = line->text;
+    for (;;) {
+        char16_t cell;
+        if (npending > 0) {
+            cell = pending[--npending];
+        } else if (*p) {
+            const char16_t *form;
+            int width = CharDisplay(*p++, &form, count);
+            if (width > MAX_PENDING - npending) width = MAX_PENDING - npending;
+            for (int k = width - 1; k >= 1; k--) pending[npending++] = form[k];
+            cell = form[0];
+        } else if (list && !dollar_given) {
+            dollar_given = true;
+            pending[npending++] = 0;
+            cell = u'$';
+        } else {
+            cell = 0;
+        }
+        if (cell == 0) {
+            close_row(row, col);
+            return row - start + 1;
+        }
+        if (col > 0 && col + npending >= cols) {
+            close_row(row, col);
+            row++;
+            col = 0;
+        }
+        if (row >= w->last_row) {
+            for (int r = start; r < w->last_row; r++) set_row(r, u"@", 1, ROW_FILLER);
+            return 0;
+        }
+        wanted_screen[row].text[col++] = cell;
+        count++;
+    }
+}
+
+void build_window_rows(Window *w) {
+    int row = w->first_row;
+    Line *line = w->top;
+    uint32_t number = line ? line->number : 0;
+    Line *tail = w->buffer->tail;
+    while (line && row < w->last_row && line != tail) {
+        int n = build_line_rows(w, line, row, number);
+        if (n == 0) {
+            row = w->last_row;
+            break;
+        }
+        row += n;
+        line = line->next;
+        number++;
+    }
+    w->bottom = line;
+    for (; row < w->last_row; row++) set_row(row, u"~", 1, ROW_FILLER);
+}
+
+// The message's characters, each as its display form so that a wide or a
+// control character never overflows the row; a form that does not fit whole
+// is left out.
+void build_status_row(Window *w) {
+    if (w->last_row < 0 || w->last_row >= screen_rows) return;
+    ScreenRow *r = &wanted_screen[w->last_row];
+    int limit = static_cast<int>(w->columns) - status_reserve;
+    int n = 0;
+    for (const char16_t *p = gs_text(&w->message); *p && n < limit; p++) {
+        const char16_t *form = p;
+        int width = *p == WIDE_FILLER ? 1 : CharDisplay(*p, &form, n);
+        if (n + width > limit) break;
+        for (int k = 0; k < width; k++) r->text[n++] = form[k];
+    }
+    while (n < limit) r->text[n++] = u' ';
+    r->text[n > 0 ? n : 0] = 0;
+    r->length = n > 0 ? n : 0;
     bool readonly = param_value(P_READONLY) || (w->buffer && (w->buffer->flags & BUF_READONLY));
-    int limit = static_cast<int>(w->columns) - (2 * d->reserved_columns(d) + 1);
-    d->set_attribute(d, static_cast<uint16_t>(param_value(readonly ? P_ROSCOLOR : P_STATUSCOLOR)));
-    d->clear_to_eol(d, w->last_row, 0);
-    draw_forms(d, w->last_row, 0, limit, gs_text(&w->message));
-    d->set_attribute(d, static_cast<uint16_t>(param_value(P_COLOR)));
+    r->flags = ROW_STATUS | (readonly ? ROW_READONLY : 0);
+    compare_row(w->last_row);
 }
 
 void show_cmdline(Window *w) {
-    if (!drawing()) return;
-    ScreenDriver *d = w->driver;
-    d->set_attribute(d, static_cast<uint16_t>(param_value(P_STATUSCOLOR)));
-    d->clear_to_eol(d, w->last_row, 0);
-    int end = draw_forms(d, w->last_row, 0, static_cast<int>(w->columns), gs_text(&w->message));
-    d->set_attribute(d, static_cast<uint16_t>(param_value(P_COLOR)));
-    d->move_cursor(d, w->last_row, end);
+    if (w->last_row < 0 || w->last_row >= screen_rows) return;
+    ScreenRow *r = &wanted_screen[w->last_row];
+    int limit = static_cast<int>(w->columns) - status_reserve;
+    int n = 0;
+    for (const char16_t *p = gs_text(&w->message); *p && n < limit; p++) r->text[n++] = *p;
+    r->text[n] = 0;
+    r->length = n;
+    r->flags = ROW_CMDLINE | ROW_CHANGED;
+    update_rows(w->driver, w->last_row, 1);
+}
+
+void update_rows(ScreenDriver *d, int start, int count) {
+    if (!(message_state & MS_UPDATE)) return;
+    int cols = d->get_columns(d);
+    d->set_attribute(d, attribute(P_COLOR));
+    for (int i = start; i < start + count && i < screen_rows; i++) {
+        if (i < 0) continue;
+        ScreenRow *w = &wanted_screen[i];
+        ScreenRow *a = &actual_screen[i];
+        if (!((w->flags | a->flags) & ROW_CHANGED)) continue;
+        uint32_t wf = w->flags;
+        if ((wf & ROW_STATUS) || ((wf ^ a->flags) & (ROW_STATUS | ROW_CMDLINE)))
+            repaint_row(d, i, cols);
+        else
+            rewrite_changed_text(d, i);
+        a->length = w->length;
+        a->text[a->length < cols ? a->length : cols] = 0;
+        a->flags = (a->flags & ~(ROW_CHANGED | ROW_STATUS | ROW_CMDLINE)) | (wf & (ROW_STATUS | ROW_CMDLINE));
+        w->flags &= ~ROW_CHANGED;
+    }
     d->flush(d);
 }
 
-void update_rows(ScreenDriver *d, int, int) {
-    if (drawing()) d->flush(d);
+void redraw_cursor_line(Window *w) {
+    Line *line = w->cursor->line;
+    int first = line_rows(w, line) > 1 ? rows_between(w, w->top, line) : w->cursor_row;
+    int n = build_line_rows(w, line, w->first_row + first, line->number);
+    if (n == w->cursor_rows)
+        update_rows(w->driver, w->first_row + first, n);
+    else
+        redraw_buffer_windows(w->buffer);
 }
 
 void redraw_window(Window *w) {
-    if (!drawing() || !w->buffer || !w->top) return;
-    if (w->rows >= 2) draw_text_rows(w);
-    build_status_row(w);
-    w->driver->flush(w->driver);
+    if (w->rows < 2) return;
+    build_window_rows(w);
+    update_rows(w->driver, w->first_row, static_cast<int>(w->rows));
 }
-
-void redraw_cursor_line(Window *w) { redraw_window(w); }
 
 void redraw_all() {
     Window *w = current_window;
     if (!w) return;
     do {
-        redraw_window(w);
+        if (w->rows >= 2) build_window_rows(w);
+        if (w->rows >= 1) build_status_row(w);
         w = next_window(w);
     } while (w != current_window);
+    update_rows(current_window->driver, 0, current_window->driver->rows);
 }
 
 void redraw_screen() {
-    if (current_window && drawing()) current_window->driver->clear_all(current_window->driver);
+    if (!current_window) return;
+    clear_screen(current_window);
     redraw_all();
 }
 
 void clear_screen(Window *w) {
-    if (drawing()) w->driver->clear_all(w->driver);
+    ScreenDriver *d = w->driver;
+    d->set_attribute(d, attribute(P_COLOR));
+    d->clear_all(d);
+    for (int i = 0; i < screen_rows; i++) invalidate_row(i);
+}
+
+void insert_rows(Window *w, int r, int n) {
+    if (!may_scroll(w, r, n)) return;
+    int a = w->first_row + r;
+    if (!scroll_console(w, a, -n)) return;
+    for (int i = w->last_row - 1; i >= a + n; i--) swap_actual(i, i - n);
+    for (int i = a; i < a + n; i++) invalidate_row(i);
+}
+
+void delete_rows(Window *w, int r, int n) {
+    if (!may_scroll(w, r, n)) return;
+    int a = w->first_row + r;
+    if (!scroll_console(w, a, n)) return;
+    for (int i = a; i + n < w->last_row; i++) swap_actual(i, i + n);
+    for (int i = w->last_row - n; i < w->last_row; i++) invalidate_row(i);
+}
+
+void insert_char_on_screen(Window *w, char16_t ch) {
+    ScreenDriver *d = w->driver;
+    if (!(message_state & MS_UPDATE) || !d->insert_text) return;
+    const char16_t *text = w->cursor->line->text;
+    int index = w->cursor->index;
+    if (!text[index] || !text[index + 1]) return;
+    if (w->cursor_rows != 1 && w->cursor_vcol != w->cursor_col) return;
+    const char16_t *form;
+    int width = CharDisplay(ch, &form, w->cursor_vcol);
+    if (w->cursor_col + width >= static_cast<int>(w->columns)) return;
+    if (!param_value(P_LIST) && param_value(P_TABS))
+        for (int i = index; text[i]; i++)
+            if (text[i] == u'\t') return;
+    char16_t cells[MAX_PENDING + 1];
+    for (int k = 0; k < width && k < MAX_PENDING; k++) cells[k] = form[k];
+    cells[width < MAX_PENDING ? width : MAX_PENDING] = 0;
+    int row = w->first_row + w->cursor_row;
+    d->insert_text(d, row, w->cursor_col, cells);
+    ScreenRow *a = &actual_screen[row];
+    int length = a->length + width;
+    if (length > static_cast<int>(w->columns)) length = static_cast<int>(w->columns);
+    for (int k = length - 1; k >= w->cursor_col + width; k--) a->text[k] = a->text[k - width];
+    for (int k = 0; k < width && w->cursor_col + k < length; k++) a->text[w->cursor_col + k] = cells[k];
+    a->length = length;
+    a->text[length] = 0;
 }
 
 void place_cursor(Window *w) {
-    if (!drawing()) return;
+    if (!(message_state & MS_UPDATE)) return;
     ScreenDriver *d = w->driver;
     d->move_cursor(d, w->first_row + w->cursor_row, w->cursor_col);
     d->flush(d);

@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "console/console.h"
+#include "core/startup.h"
+#include "display/cursor.h"
 #include "display/driver.h"
+#include "display/message.h"
 #include "display/screen.h"
+#include "params/params.h"
 #include "text/model.h"
 
 int32_t window_count = 0;
@@ -36,8 +39,9 @@ Window *new_screen_window(ScreenDriver *driver) {
     w->rows = static_cast<uint32_t>(driver->get_rows(driver));
     w->columns = static_cast<uint32_t>(driver->get_columns(driver));
     init_screen_arrays(w);
+    // The console's rows are the driver's; another driver brings its own.
     w->first_row = 0;
-    w->last_row = console_rows - 1;
+    w->last_row = static_cast<int32_t>(w->rows) - 1;
     return w;
 }
 
@@ -69,6 +73,20 @@ void detach_buffer(Window *w) {
     w->top = w->bottom = nullptr;
 }
 
+Window *split_window(Window *w) {
+    if (w->rows < 4) return nullptr;
+    Window *n = new_window(w, w->next);
+    if (!n) return nullptr;
+    n->driver = w->driver;
+    n->rows = w->rows / 2;
+    n->last_row = w->last_row;
+    n->first_row = n->last_row - static_cast<int32_t>(n->rows) + 1;
+    n->columns = w->columns;
+    w->rows -= n->rows;
+    w->last_row = n->first_row - 1;
+    return n;
+}
+
 Window *next_window(Window *w) {
     if (!w) return nullptr;
     if (w->next) return w->next;
@@ -84,3 +102,88 @@ void redraw_buffer_windows(Buffer *buffer) {
         w = next_window(w);
     } while (w != current_window);
 }
+
+Window *find_window(Window *w, const char16_t *name) {
+    if (!w || !name) return nullptr;
+    Window *v = w;
+    do {
+        if (v->buffer && v->buffer->filename && wstr_cmp(v->buffer->filename, name) == 0) return v;
+        v = next_window(v);
+    } while (v != w);
+    return nullptr;
+}
+
+namespace {
+
+int spare_rows(const Window *w) { return static_cast<int>(w->rows) - param_value(P_MINROWS); }
+
+// Clamped at 0 as well: a window already below "minrows" gives nothing and
+// must not be made to take rows instead.
+int at_most(int n, int limit) {
+    if (n > limit) n = limit;
+    return n > 0 ? n : 0;
+}
+
+void show_moved_status(Window *w) {
+    if (w->rows > 0 && w->buffer) show_file_info(w);
+}
+
+// w gives k rows to the window below it.
+int give_rows_down(Window *w, int k) {
+    Window *b = w->next;
+    if (spare_rows(w) < k && w->prev) move_border(w->prev, spare_rows(w) - k);
+    k = at_most(k, spare_rows(w));
+    if (k == 0) return 0;
+    w->rows -= static_cast<uint32_t>(k);
+    w->last_row -= k;
+    b->first_row -= k;
+    b->rows += static_cast<uint32_t>(k);
+    top_back(b, k);
+    show_moved_status(w);
+    return -k;
+}
+
+// w takes n rows from the window below it.
+int take_rows_from_below(Window *w, int n) {
+    Window *b = w->next;
+    if (n > spare_rows(b)) move_border(b, n - spare_rows(b));
+    n = at_most(n, spare_rows(b));
+    if (n == 0) return 0;
+    w->rows += static_cast<uint32_t>(n);
+    w->last_row += n;
+    b->first_row += n;
+    b->rows -= static_cast<uint32_t>(n);
+    top_forward(b, n);
+    show_moved_status(w);
+    return n;
+}
+
+} // namespace
+
+int move_border(Window *w, int n) {
+    if (!w || !w->next || n == 0) return 0;
+    return n < 0 ? give_rows_down(w, -n) : take_rows_from_below(w, n);
+}
+
+void resize_window(Window *w, int n) {
+    if (!w || n == 0 || window_count <= 1) return;
+    unsigned saved = message_state;
+    message_state &= ~MS_UPDATE;
+    if (n < 0) {
+        int room = static_cast<int>(w->rows) - 2;
+        if (room <= 0) {
+            // Nothing can move; the screen must go on being drawn all the same.
+            message_state = saved;
+            return;
+        }
+        int r = move_border(w, -(room < -n ? room : -n));
+        if (-n + r > 0) move_border(w->prev, -n + r);
+    } else {
+        int r = move_border(w, n);
+        if (n - r > 0) move_border(w->prev, -(n - r));
+    }
+    message_state = saved;
+    redraw_all();
+}
+
+bool autosplit_allows() { return window_count < param_value(P_AUTOSPLIT); }

@@ -1,6 +1,7 @@
 #include "tests/harness/scenario.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "console/keyname.h"
 #include "core/input.h"
 #include "core/startup.h"
+#include "display/resize.h"
 #include "tests/harness/memconsole.h"
 
 namespace {
@@ -77,7 +79,20 @@ std::u16string to_u16(const std::string &s) {
     return std::u16string(units.begin(), units.end());
 }
 
-[[noreturn]] void run_child(const Scenario &sc, const std::string &dir, const std::vector<int32_t> &keys) {
+// The terminal keeps whatever it showed when it changes size; fill the new
+// screen with marks so that a row the editor forgets to draw shows up.
+void resize_screen(const Scenario::Step &step) {
+    MemScreen *s = mem_screen;
+    s->height = step.rows < MEM_MAX_ROWS ? step.rows : MEM_MAX_ROWS;
+    s->width = step.columns < MEM_MAX_COLUMNS ? step.columns : MEM_MAX_COLUMNS;
+    for (int r = 0; r < s->height; r++)
+        for (int c = 0; c < s->width; c++) s->cells[r][c] = u'#';
+    if (s->cursor_row >= s->height) s->cursor_row = s->height > 0 ? s->height - 1 : 0;
+    if (s->cursor_col >= s->width) s->cursor_col = s->width > 0 ? s->width - 1 : 0;
+    screen_resized();
+}
+
+[[noreturn]] void run_child(const Scenario &sc, const std::string &dir, const std::vector<std::vector<int32_t>> &steps) {
     alarm(20); // a scenario that loops is killed rather than hanging the suite
     if (chdir(dir.c_str()) != 0) _exit(99);
     unsetenv("QOMINIT");
@@ -90,8 +105,11 @@ std::u16string to_u16(const std::string &s) {
     for (auto &a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
     editor_start(static_cast<int>(storage.size()), argv.data());
-    for (int32_t key : keys)
-        dispatch_event(key == KEY_WAIT ? InputEvent{EVENT_TIMEOUT, 0} : InputEvent{EVENT_KEY, key});
+    for (size_t i = 0; i < steps.size(); i++) {
+        if (sc.steps[i].rows > 0) resize_screen(sc.steps[i]);
+        for (int32_t key : steps[i])
+            dispatch_event(key == KEY_WAIT ? InputEvent{EVENT_TIMEOUT, 0} : InputEvent{EVENT_KEY, key});
+    }
     ConsoleFlush();
     _exit(STILL_RUNNING);
 }
@@ -175,7 +193,12 @@ bool parse_scenario(const std::string &name, const std::string &text, Scenario *
         } else if (verb == "file") {
             sc->files.emplace_back(trim(value), "");
             block = &sc->files.back().second;
-        } else if (verb == "keys") sc->keys += value;
+        } else if (verb == "keys") sc->steps.push_back({value, 0, 0});
+        else if (verb == "resize") {
+            Scenario::Step step;
+            sscanf(value.c_str(), "%dx%d", &step.columns, &step.rows);
+            sc->steps.push_back(step);
+        }
         else if (verb == "exit") sc->expect_exit = trim(value);
         else if (verb == "row") sc->expect_rows.emplace_back(std::stoi(arg), value);
         else if (verb == "rows") {
@@ -199,9 +222,12 @@ bool parse_scenario(const std::string &name, const std::string &text, Scenario *
 }
 
 std::string run_scenario(const Scenario &sc) {
-    std::vector<int32_t> keys;
-    std::string bad;
-    if (!parse_keys(sc.keys, &keys, &bad)) return "unknown key name " + bad + "\n";
+    std::vector<std::vector<int32_t>> keys;
+    for (const Scenario::Step &step : sc.steps) {
+        std::string bad;
+        keys.emplace_back();
+        if (!parse_keys(step.keys, &keys.back(), &bad)) return "unknown key name " + bad + "\n";
+    }
     char dir_template[] = "/tmp/qom-scenario-XXXXXX";
     if (!mkdtemp(dir_template)) return "cannot make a folder for the scenario\n";
     std::string dir = dir_template;
@@ -211,6 +237,9 @@ std::string run_scenario(const Scenario &sc) {
     if (shared == MAP_FAILED) return "cannot map the shared screen\n";
     auto *screen = static_cast<MemScreen *>(shared);
     mem_screen_reset(screen, sc.rows, sc.columns);
+    // The child may end through exit(), which would print the parent's
+    // buffered output a second time.
+    std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         mem_screen = screen;
