@@ -1,0 +1,22 @@
+// Writing text to a standard handle that may or may not be a console.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 code units");
+
+inline const wchar_t *win32_wide(const char16_t *text) {
+    return reinterpret_cast<const wchar_t *>(text);
+}
+inline wchar_t *win32_wide(char16_t *text) {
+    return reinterpret_cast<wchar_t *>(text);
+}
+
+// True when the handle is a console (a screen buffer or the console input).
+bool win32_is_console(HANDLE handle);
+// A console gets the text as it is; a file or a pipe (standard output or
+// error redirected) gets it in UTF-8, so that nothing written is lost.
+// A surrogate pair must not be split between two calls.  False on failure.
+bool win32_write(HANDLE handle, const char16_t *text, size_t count);

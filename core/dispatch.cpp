@@ -1,0 +1,133 @@
+// The event dispatcher: every key and every expired wait enters here and is
+// handed, key by key, to the handler of the current input state.
+#include "core/input.h"
+
+#include "console/process.h"
+#include "core/startup.h"
+#include "display/cursor.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "ex/ex.h"
+#include "files/preserve.h"
+#include "normal/normal.h"
+#include "params/params.h"
+#include "patterns/search.h"
+#include "text/model.h"
+#include "undo/yank.h"
+
+InputState input_state = STATE_NORMAL;
+int32_t keys_since_preserve = 0;
+uint16_t interrupted = 0;
+uint32_t report_interrupt = 0;
+
+namespace {
+
+// A pause in typing is worth a preserve only after this many keys.
+constexpr int32_t PRESERVE_KEYS = 60;
+
+int handle_key(int32_t key) {
+    switch (input_state) {
+    case STATE_NORMAL: return normal_key(key);
+    case STATE_INSERT: return insert_key(key);
+    case STATE_REPLACE: return replace_key(key);
+    case STATE_CMDLINE: return cmdline_key(key);
+    case STATE_DISPLAY: return display_key(key);
+    }
+    return 0;
+}
+
+bool editing_state() {
+    return input_state == STATE_NORMAL || input_state == STATE_INSERT || input_state == STATE_REPLACE;
+}
+
+void handle_timeout() {
+    if (map_pending()) {
+        map_timeout();
+    } else if (keys_since_preserve >= PRESERVE_KEYS) {
+        preserve_all();
+        keys_since_preserve = 0;
+    }
+}
+
+void drain_input_queue() {
+    bool changed = false;
+    for (int32_t key = next_input_key(); key >= 0; key = next_input_key()) {
+        if (handle_key(key)) changed = true;
+        // The command line and a listing draw themselves; the cursor belongs
+        // to the text again only once they are left.
+        if (changed && editing_state()) {
+            keep_cursor_visible(current_window);
+            compute_cursor(current_window);
+            place_cursor(current_window);
+        }
+    }
+}
+
+void settle_interrupt() {
+    if (!interrupted) return;
+    if (report_interrupt) {
+        show_message(current_window, u"Interrupted");
+        place_cursor(current_window);
+    }
+    interrupted = 0;
+    report_interrupt = 0;
+}
+
+int32_t next_timeout() {
+    if (map_pending()) return param_value(P_TIMEOUT);
+    if (keys_since_preserve >= PRESERVE_KEYS) return param_value(P_PRESERVETIME) * 1000;
+    return 0;
+}
+
+} // namespace
+
+int32_t dispatch_event(InputEvent event) {
+    if (event.kind == EVENT_KEY) {
+        keys_since_preserve++;
+        feed_key(event.key);
+    } else if (event.kind == EVENT_TIMEOUT) {
+        handle_timeout();
+    }
+    drain_input_queue();
+    settle_interrupt();
+    return next_timeout();
+}
+
+int normal_key(int32_t key) {
+    unsigned saved = message_state;
+    int result = normal_command(key);
+    message_state = saved;
+    return result;
+}
+
+int cmdline_key(int32_t key) {
+    int answer = cmdline_edit(current_window, key);
+    if (answer == 2) {
+        show_file_info(current_window);
+        redraw_window(current_window);
+        return 0;
+    }
+    if (answer != 0) return 0;
+    const char16_t *text = cmdline_text();
+    char16_t prompt = text[0];
+    yank_store_text(prompt, text, true);
+    switch (prompt) {
+    case u'!': filter_lines(current_window, text + 1); break;
+    case u'/':
+    case u'?':
+        search_command(current_window, text + 1, prompt);
+        keep_cursor_visible(current_window);
+        break;
+    case u':': ex_execute(text + 1, true); break;
+    default: break;
+    }
+    return 1;
+}
+
+int display_key(int32_t key) {
+    if (key == 3) {
+        interrupted = 1;
+        report_interrupt = 1;
+    }
+    return display_page(current_window);
+}

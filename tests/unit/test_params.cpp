@@ -1,0 +1,526 @@
+// The parameter table, settings in every form, the change checks and the
+// listing of the set command.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/input.h"
+#include "core/startup.h"
+#include "display/message.h"
+#include "display/windows.h"
+#include "files/format.h"
+#include "files/textfile.h"
+#include "params/params.h"
+#include "tests/harness/memconsole.h"
+#include "text/model.h"
+#include "undo/undo.h"
+
+namespace {
+
+constexpr int SCREEN_ROWS = 20;
+constexpr int SCREEN_COLUMNS = 150;
+
+std::u16string text_of(const char16_t *s) {
+    return s ? std::u16string(s) : u"<none>";
+}
+std::string utf8(const std::u16string &s) {
+    return mem_utf8(s.data(), static_cast<int>(s.size()));
+}
+
+std::vector<std::u16string> words_of(ParamIndex i) {
+    std::vector<std::u16string> out;
+    for (const char16_t *const *w = param_words(i); w && *w; w++) out.emplace_back(*w);
+    return out;
+}
+
+// One editor with one window on the in-memory console serves every test of
+// this file; each test starts from freshly initialised parameters.  What the
+// editor's globals held before is put back afterwards for the other suites.
+class Params : public ::testing::Test {
+  protected:
+    static Window *window;
+    static Buffer *buffer;
+
+    void SetUp() override {
+        saved_window = current_window;
+        saved_buffer = current_buffer;
+        saved_count = window_count;
+        saved_state = message_state;
+        mem_screen_reset(mem_screen, SCREEN_ROWS, SCREEN_COLUMNS);
+        if (!window) {
+            unsetenv("QOMINIT");
+            char16_t name[] = u"qom";
+            char16_t *argv[] = {name, nullptr};
+            window = editor_start(1, argv);
+            buffer = current_buffer;
+        }
+        current_window = window;
+        current_buffer = buffer;
+        window_count = 1;
+        mem_screen->active = true;
+        fresh();
+    }
+
+    void TearDown() override {
+        current_window = saved_window;
+        current_buffer = saved_buffer;
+        window_count = saved_count;
+        message_state = saved_state;
+    }
+
+    static void fresh() {
+        param_init();
+        buffer->flags &= ~BUF_NOEDIT;
+        gs_clear(&window->message);
+        input_state = STATE_NORMAL;
+        message_state = 0xffff;
+    }
+
+    static std::u16string message() { return gs_text(&window->message); }
+
+    static bool set(const std::u16string &words, bool report = true) {
+        std::u16string copy = words;
+        return param_set_string(window, copy.data(), report);
+    }
+
+    // The set command as the ex parser hands it over: words already split.
+    static bool set_command(std::vector<std::u16string> words, bool report = true) {
+        std::vector<char16_t *> argv;
+        for (auto &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        return param_set_command(window, static_cast<int>(words.size()), argv.data(), report);
+    }
+
+    // What a band of the paged display shows at a row.
+    static std::u16string cells(int row, int column, int width) {
+        std::u16string out;
+        for (int c = column; c < column + width && c < mem_screen->width; c++) out += mem_screen->cells[row][c];
+        while (!out.empty() && out.back() == u' ') out.pop_back();
+        return out;
+    }
+
+    // The key that ends the paged display, pressed until it has ended.
+    static void dismiss_listing() {
+        for (int i = 0; i < 10 && input_state == STATE_DISPLAY; i++) display_page(window);
+    }
+
+    static std::vector<std::u16string> listing_lines() {
+        std::vector<std::u16string> out;
+        for (const char16_t *line = param_next_listing_line(); line; line = param_next_listing_line())
+            out.emplace_back(line);
+        return out;
+    }
+
+  private:
+    Window *saved_window = nullptr;
+    Buffer *saved_buffer = nullptr;
+    int32_t saved_count = 0;
+    unsigned saved_state = 0;
+};
+
+Window *Params::window = nullptr;
+Buffer *Params::buffer = nullptr;
+
+struct SetCase {
+    const char16_t *before; // applied silently first, or null
+    const char16_t *word;
+    bool ok;
+    const char16_t *message;
+    ParamIndex param;
+    int32_t value;
+};
+
+const char16_t *const FORMAT_CHOICES = u"Must be one of: cstring macintosh dos qnx tos unix";
+
+TEST_F(Params, EveryFormOfASetting) {
+    const SetCase cases[] = {
+        {u"ai", u"noai", true, u"", P_AUTOINDENT, 0},
+        {nullptr, u"ai", true, u"", P_AUTOINDENT, 1},
+        {nullptr, u"autoindent", true, u"", P_AUTOINDENT, 1},
+        {nullptr, u"ai=1", false, u"Invalid set of boolean parameter", P_AUTOINDENT, 0},
+        {nullptr, u"AI", false, u"No such parameter", P_AUTOINDENT, 0},
+        {nullptr, u"sw=4", true, u"", P_SHIFTWIDTH, 4},
+        {nullptr, u"sw:4", true, u"", P_SHIFTWIDTH, 4},
+        {nullptr, u"shiftwidth=12", true, u"", P_SHIFTWIDTH, 12},
+        {nullptr, u"sw", false, u"Invalid set of numeric parameter", P_SHIFTWIDTH, 8},
+        {nullptr, u"sw=4x", false, u"Invalid numeric parameter", P_SHIFTWIDTH, 8},
+        {nullptr, u"sw=0x10", true, u"", P_SHIFTWIDTH, 16},
+        {nullptr, u"sw=0XaF", true, u"", P_SHIFTWIDTH, 175},
+        {u"sw=4", u"sw=010", true, u"", P_SHIFTWIDTH, 8},
+        {nullptr, u"sw=017", true, u"", P_SHIFTWIDTH, 15},
+        {nullptr, u"sw=08", false, u"Invalid numeric parameter", P_SHIFTWIDTH, 8},
+        {nullptr, u"sw=0xg", false, u"Invalid numeric parameter", P_SHIFTWIDTH, 8},
+        {nullptr, u"sw=", false, u"Invalid numeric parameter", P_SHIFTWIDTH, 8},
+        {nullptr, u"sw=-3", true, u"", P_SHIFTWIDTH, -3},
+        {nullptr, u"sw=0", true, u"", P_SHIFTWIDTH, 0},
+        {nullptr, u"ts=40", false, u"Invalid tab size specified", P_TABSTOP, 8},
+        {u"ts=4", u"ts=0", false, u"Invalid tab size specified", P_TABSTOP, 8},
+        {nullptr, u"ts=32", true, u"", P_TABSTOP, 32},
+        {nullptr, u"ts=1", true, u"", P_TABSTOP, 1},
+        {nullptr, u"format=mac", false, FORMAT_CHOICES, P_FORMAT, 2},
+        {nullptr, u"fmt", false, FORMAT_CHOICES, P_FORMAT, 2},
+        {nullptr, u"noformat", false, FORMAT_CHOICES, P_FORMAT, 2},
+        {nullptr, u"fmt=unix", true, u"", P_FORMAT, 5},
+        {nullptr, u"js=on", true, u"", P_JUMPSCROLL, 2},
+        {nullptr, u"js=ON", false, u"Must be one of: off auto on", P_JUMPSCROLL, 1},
+        {nullptr, u"psv=paranoid", true, u"", P_PRESERVE, 3},
+        {nullptr, u"nosw=4", false, u"Can't give \"no\" and a value", P_SHIFTWIDTH, 8},
+        {nullptr, u"noai=1", false, u"Can't give \"no\" and a value", P_AUTOINDENT, 0},
+        {nullptr, u"nosw", false, u"Invalid set of numeric parameter", P_SHIFTWIDTH, 8},
+        {nullptr, u"frobnicate", false, u"No such parameter", P_AUTOINDENT, 0},
+        {nullptr, u"lisp", true, u"That parameter is not implemented!", P_LISP, 1},
+        {nullptr, u"nomagic", true, u"", P_REGEXTYPE, 0},
+        {u"nomagic", u"magic", true, u"", P_REGEXTYPE, 1},
+        {u"rt=egrep nomagic", u"magic", true, u"", P_REGEXTYPE, 2},
+        {u"nomagic", u"regextype=egrep", true, u"", P_MAGIC, 1},
+        {nullptr, u"rt=tags", true, u"", P_MAGIC, 0},
+        {nullptr, u"rt=perl", false, u"Must be one of: tags grep egrep", P_REGEXTYPE, 1},
+        {nullptr, u"ct=unicode", true, u"", P_CODETYPE, 1},
+        {nullptr, u"cp=65001", true, u"", P_CODEPAGE, 65001},
+        {u"cp=65001", u"cp=12345", false, u"Invalid code page (12345)", P_CODEPAGE, 65001},
+        {nullptr, u"noedit", true, u"", P_EDIT, 0},
+        {u"noedit", u"edit", false, u"Can't set edit once it has been unset", P_EDIT, 0},
+        {nullptr, u"edit", true, u"", P_EDIT, 1},
+        {nullptr, u"sh", false, u"Invalid set of string parameter", P_SHIFTWIDTH, 8},
+        {nullptr, u"tags", false, u"Invalid set of list parameter", P_SHIFTWIDTH, 8},
+        {nullptr, u"nows", true, u"", P_WRAPSCAN, 0},
+    };
+    for (const SetCase &c : cases) {
+        SCOPED_TRACE(utf8(c.word));
+        fresh();
+        if (c.before) {
+            ASSERT_TRUE(set(c.before, false));
+        }
+        int beeps = mem_screen->beeps;
+        EXPECT_EQ(set_command({c.word}), c.ok);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(param_value(c.param), c.value);
+        EXPECT_EQ(mem_screen->beeps > beeps, std::u16string(c.message) != u"");
+    }
+}
+
+TEST_F(Params, FailuresAreSilentWithoutReport) {
+    const char16_t *const failing[] = {u"nosw=4", u"frobnicate", u"ai=1",       u"sw=4x",
+                                       u"ts=40",  u"fmt",        u"format=mac", u"cp=12345"};
+    for (const char16_t *word : failing) {
+        SCOPED_TRACE(utf8(word));
+        fresh();
+        int beeps = mem_screen->beeps;
+        EXPECT_FALSE(set(word, false));
+        EXPECT_EQ(message(), u"");
+        EXPECT_EQ(mem_screen->beeps, beeps);
+    }
+    EXPECT_EQ(param_value(P_SHIFTWIDTH), 8);
+    EXPECT_EQ(param_value(P_TABSTOP), 8);
+    EXPECT_EQ(param_value(P_FORMAT), 2);
+}
+
+TEST_F(Params, NotImplementedIsStoredQuietlyWithoutReport) {
+    EXPECT_TRUE(set(u"lisp sw=3", false));
+    EXPECT_EQ(param_value(P_LISP), 1);
+    EXPECT_EQ(message(), u"");
+}
+
+TEST_F(Params, StringAndListValues) {
+    EXPECT_TRUE(set(u"sh=/bin/sh hf=c:\\x\\y.hlp"));
+    EXPECT_EQ(text_of(param_text(P_SHELL)), u"/bin/sh");
+    EXPECT_EQ(text_of(param_text(P_HELPFILE)), u"c:\\x\\y.hlp");
+
+    EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"tags", u"c:\\usr\\lib\\tags"}));
+    EXPECT_TRUE(set(u"tags=,one,two,,three"));
+    EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"one", u"two", u"three"}));
+    // A value with no words leaves the list as it was.
+    EXPECT_TRUE(set(u"tags=,,,"));
+    EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"one", u"two", u"three"}));
+    EXPECT_EQ(text_of(param_format(&params[P_TAGS], 0)), u"tags=one two three");
+}
+
+TEST_F(Params, DefaultsAfterInit) {
+    EXPECT_EQ(text_of(param_text(P_HELPFILE)), u"c:\\usr\\lib\\help.qom");
+    EXPECT_EQ(text_of(param_text(P_PARAGRAPHS)), u"^($|\\.([ILPQ]P|LI|[plib]p))");
+    EXPECT_EQ(text_of(param_text(P_SECTIONS)), u"^({|\\.([NS]H|HU|nh|sh))");
+    EXPECT_EQ(text_of(param_text(P_SENTENCES)), u"\\<[A-Z]");
+    EXPECT_EQ(text_of(param_text(P_SHELL)), u"<none>");
+    EXPECT_EQ(text_of(current_format_name), u"dos");
+    EXPECT_EQ(text_of(current_codetype_name), u"multibyte");
+    EXPECT_EQ(current_format.first_terminator, 13);
+    EXPECT_EQ(current_format.second_terminator, 10);
+    EXPECT_EQ(param_value(P_MAGIC), 1);
+    EXPECT_EQ(param_value(P_REGEXTYPE), 1);
+    EXPECT_EQ(param_value(P_COLOR), 0x07);
+    EXPECT_EQ(param_value(P_STATUSCOLOR), 0x02);
+
+    // A second start-up forgets what the user set.
+    ASSERT_TRUE(set(u"sw=3 sh=/bin/sh fmt=unix"));
+    fresh();
+    EXPECT_EQ(param_value(P_SHIFTWIDTH), 8);
+    EXPECT_EQ(text_of(param_text(P_SHELL)), u"<none>");
+    EXPECT_EQ(text_of(current_format_name), u"dos");
+    EXPECT_TRUE(set_command({}));
+    EXPECT_EQ(cells(0, 0, 50), u"Parameters:");
+    EXPECT_EQ(cells(1, 0, 50), u"");
+    dismiss_listing();
+    EXPECT_EQ(listing_lines(), std::vector<std::u16string>{u"Parameters:"});
+}
+
+TEST_F(Params, StartUpSettingsWithOrWithoutSet) {
+    ASSERT_TRUE(set(u"set ai sw=4", true));
+    EXPECT_EQ(param_value(P_AUTOINDENT), 1);
+    EXPECT_EQ(param_value(P_SHIFTWIDTH), 4);
+    fresh();
+    ASSERT_TRUE(set(u" ai\tsw=4 ", true));
+    EXPECT_EQ(param_value(P_AUTOINDENT), 1);
+    EXPECT_EQ(param_value(P_SHIFTWIDTH), 4);
+
+    // Every word is tried, and "set" is only skipped in front.
+    fresh();
+    EXPECT_FALSE(set(u"sw=x ai set ts=4", true));
+    EXPECT_EQ(param_value(P_AUTOINDENT), 1);
+    EXPECT_EQ(param_value(P_TABSTOP), 4);
+    EXPECT_EQ(param_value(P_SHIFTWIDTH), 8);
+    EXPECT_EQ(message(), u"No such parameter");
+}
+
+TEST_F(Params, SetCommandStopsAtFirstFailure) {
+    EXPECT_FALSE(set_command({u"ai", u"all", u"sw=4"}));
+    EXPECT_EQ(param_value(P_AUTOINDENT), 1);
+    EXPECT_EQ(param_value(P_SHIFTWIDTH), 8);
+    EXPECT_EQ(message(), u"No such parameter");
+    EXPECT_EQ(input_state, STATE_NORMAL);
+}
+
+TEST_F(Params, ParseNumber) {
+    struct Case {
+        const char16_t *text;
+        int32_t value;
+        const char16_t *rest;
+    };
+    const Case cases[] = {
+        {u" 12x", 12, u"x"}, {u"- 7", -7, u""},  {u"0x1F", 31, u""},  {u"0XaB", 171, u""},      {u"017", 15, u""},
+        {u"08", 0, u"8"},    {u"0xg", 0, u"xg"}, {u"abc", 0, u"abc"}, {u"\t-0x10 ", -16, u" "},
+    };
+    for (const Case &c : cases) {
+        const char16_t *cursor = c.text;
+        EXPECT_EQ(param_parse_number(&cursor), c.value) << utf8(c.text);
+        EXPECT_EQ(std::u16string(cursor), c.rest) << utf8(c.text);
+    }
+}
+
+TEST_F(Params, FormatOfEachKind) {
+    params[P_JUMPSCROLL].value = 3;
+    EXPECT_EQ(text_of(param_format(&params[P_JUMPSCROLL], 0)), u"jumpscroll=INTERNAL ERROR");
+    params[P_JUMPSCROLL].value = -1;
+    EXPECT_EQ(text_of(param_format(&params[P_JUMPSCROLL], 0)), u"jumpscroll=INTERNAL ERROR");
+    EXPECT_EQ(text_of(param_format(&params[P_ADAPATH], 2)), u"  adapath=");
+    EXPECT_EQ(text_of(param_format(&params[P_WRAPSCAN], 0)), u"wrapscan");
+    EXPECT_EQ(text_of(param_format(&params[P_LIST], 1)), u" nolist");
+    EXPECT_EQ(text_of(param_format(&params[P_TIMEOUT], 0)), u"timeout=200");
+}
+
+TEST_F(Params, ListingOfChangedParameters) {
+    ASSERT_TRUE(set(u"ai sw=4 lisp ts=8"));
+    // The format a file read detects counts as changed too.
+    param_store(P_FORMAT, 5);
+    param_mark_changed(P_FORMAT);
+    const std::vector<std::u16string> expected = {u"Parameters:", u"   autoindent", u"   format=unix",
+                                                  u"   shiftwidth=4", u"   tabstop=8"};
+
+    EXPECT_TRUE(set_command({}));
+    EXPECT_EQ(input_state, STATE_DISPLAY);
+    for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(cells(static_cast<int>(i), 0, 50), expected[i]) << i;
+    EXPECT_EQ(cells(static_cast<int>(expected.size()), 0, SCREEN_COLUMNS), u"");
+    dismiss_listing();
+    EXPECT_EQ(input_state, STATE_NORMAL);
+
+    // The producer starts over after each end.
+    EXPECT_EQ(listing_lines(), expected);
+    EXPECT_EQ(listing_lines(), expected);
+}
+
+TEST_F(Params, ListingStaysHiddenWithoutReport) {
+    EXPECT_TRUE(set_command({}, false));
+    EXPECT_TRUE(set_command({u"all"}, false));
+    EXPECT_EQ(input_state, STATE_NORMAL);
+}
+
+std::vector<std::u16string> full_listing() {
+    std::vector<std::u16string> lines = {
+        u"Parameters:",
+        u"   noautoindent",
+        u"   autosplit=2",
+        u"   nocchars",
+        u"   codepage=" + std::u16string(u""),
+        u"   codetype=multibyte",
+        u"   color=7",
+        u"   edit",
+        u"   noerrorbells",
+        u"   extendedkey",
+        u"   format=dos",
+        u"   helpfile=c:\\usr\\lib\\help.qom",
+        u"   noignorecase",
+        u"   jumpscroll=auto",
+        u"   nolist",
+        u"   magic",
+        u"   minrows=2",
+        u"   nonumber",
+        u"   paragraphs=^($|\\.([ILPQ]P|LI|[plib]p))",
+        u"   preserve=standard",
+        u"   preservetime=5",
+        u"   noreadonly",
+        u"   regextype=grep",
+        u"   noremap",
+        u"   report=5",
+        u"   roscolor=6",
+        u"   sections=^({|\\.([NS]H|HU|nh|sh))",
+        u"   sentences=\\<[A-Z]",
+        u"   shell=",
+        u"   shiftwidth=8",
+        u"   noshowmatch",
+        u"   statuscolor=2",
+        u"   systemcolor=7",
+        u"   tabs",
+        u"   tabstop=8",
+        u"   taglength=0",
+        u"   tags=tags c:\\usr\\lib\\tags",
+        u"   timeout=200",
+        u"   novbell",
+        u"   wrapmargin=0",
+        u"   wrapscan",
+    };
+    std::string cp = std::to_string(param_value(P_CODEPAGE));
+    lines[4] += std::u16string(cp.begin(), cp.end());
+    return lines;
+}
+
+TEST_F(Params, ListingOfAllParameters) {
+    const std::vector<std::u16string> expected = full_listing();
+    // 150 columns give three bands of 50; each band holds the rows above the prompt.
+    const int band_rows = SCREEN_ROWS - 2;
+    ASSERT_LE(expected.size(), static_cast<size_t>(3 * band_rows));
+    EXPECT_TRUE(set_command({u"all=1"}));
+    for (size_t i = 0; i < expected.size(); i++) {
+        int band = static_cast<int>(i) / band_rows;
+        int row = static_cast<int>(i) % band_rows;
+        EXPECT_EQ(cells(row, band * 50, 50), expected[i]) << i;
+    }
+    dismiss_listing();
+    EXPECT_EQ(listing_lines(), expected);
+}
+
+TEST_F(Params, ListingColumnWidth) {
+    struct Case {
+        uint32_t columns;
+        int band;
+    };
+    // The first line of a band after the first: what lands at its column.
+    const Case cases[] = {{89, 0}, {90, 45}, {134, 67}, {135, 45}, {150, 50}};
+    const std::vector<std::u16string> expected = full_listing();
+    const uint32_t columns = window->columns;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.columns);
+        window->columns = c.columns;
+        mem_screen_reset(mem_screen, SCREEN_ROWS, SCREEN_COLUMNS);
+        mem_screen->active = true;
+        EXPECT_TRUE(set_command({u"all"}));
+        const int band_rows = SCREEN_ROWS - 2;
+        if (c.band == 0) {
+            EXPECT_EQ(cells(0, 0, SCREEN_COLUMNS), u"Parameters:");
+        } else {
+            EXPECT_EQ(cells(0, 0, c.band), u"Parameters:");
+            EXPECT_EQ(cells(0, c.band, c.band), expected[band_rows]);
+        }
+        dismiss_listing();
+    }
+    window->columns = columns;
+}
+
+TEST_F(Params, EmptyWordListsChangedOnes) {
+    ASSERT_TRUE(set(u"nows"));
+    EXPECT_TRUE(set_command({u""}));
+    EXPECT_EQ(cells(0, 0, 50), u"Parameters:");
+    EXPECT_EQ(cells(1, 0, 50), u"   nowrapscan");
+    EXPECT_EQ(cells(2, 0, 50), u"");
+    dismiss_listing();
+}
+
+TEST_F(Params, FormatAndCodeTypeChecks) {
+    EXPECT_FALSE(check_format(nullptr, 6, true));
+    EXPECT_EQ(message(), u"Invalid text file format (6)");
+    EXPECT_FALSE(check_format(window, -1, true));
+    EXPECT_EQ(message(), u"Invalid text file format (-1)");
+    EXPECT_EQ(text_of(current_format_name), u"dos");
+
+    gs_clear(&window->message);
+    EXPECT_FALSE(check_format(window, 9, false));
+    EXPECT_EQ(message(), u"");
+    EXPECT_TRUE(check_format(window, 5, true));
+    EXPECT_EQ(text_of(current_format_name), u"unix");
+    EXPECT_EQ(current_format.first_terminator, 10);
+    EXPECT_EQ(current_format.second_terminator, -1);
+    EXPECT_TRUE(check_format(window, 0, true));
+    EXPECT_EQ(text_of(current_format_name), u"cstring");
+    EXPECT_EQ(current_format.first_terminator, 0);
+
+    EXPECT_FALSE(check_codetype(window, 3, true));
+    EXPECT_EQ(message(), u"Invalid text code type (3)");
+    EXPECT_EQ(text_of(current_codetype_name), u"multibyte");
+    EXPECT_TRUE(check_codetype(window, 2, false));
+    EXPECT_EQ(text_of(current_codetype_name), u"binary");
+    EXPECT_EQ(current_codetype, CODE_BINARY);
+
+    EXPECT_FALSE(format_select(FORMAT_COUNT));
+    EXPECT_FALSE(codetype_select(-1));
+    EXPECT_EQ(text_of(current_codetype_name), u"binary");
+    EXPECT_EQ(text_of(current_format_name), u"cstring");
+}
+
+TEST_F(Params, CodePageCheck) {
+    EXPECT_TRUE(check_codepage(window, 65001, true));
+    EXPECT_FALSE(check_codepage(window, 12345, false));
+    EXPECT_EQ(message(), u"");
+    EXPECT_FALSE(check_codepage(window, 12345, true));
+    EXPECT_EQ(message(), u"Invalid code page (12345)");
+}
+
+TEST_F(Params, NoEditMarksEveryShownBuffer) {
+    // A second window on another buffer, below the first; never drawn.
+    Buffer *other = new_buffer();
+    ASSERT_NE(other, nullptr);
+    Window *below = new_window(window, window->next);
+    ASSERT_NE(below, nullptr);
+    attach_buffer(below, other);
+    // Only a reported setting marks the buffers already shown.
+    EXPECT_TRUE(edit_changed(window, 0, false));
+    EXPECT_FALSE(other->flags & BUF_NOEDIT);
+    EXPECT_TRUE(edit_changed(window, 0, true));
+    EXPECT_TRUE(buffer->flags & BUF_NOEDIT);
+    EXPECT_TRUE(other->flags & BUF_NOEDIT);
+    free_window(below);
+    free_buffer(other);
+
+    buffer->flags &= ~BUF_NOEDIT;
+    EXPECT_TRUE(set(u"noedit"));
+    EXPECT_TRUE(buffer->flags & BUF_NOEDIT);
+    EXPECT_FALSE(edit_changed(window, 1, false));
+    EXPECT_EQ(message(), u"");
+    EXPECT_EQ(param_value(P_EDIT), 0);
+}
+
+TEST_F(Params, FailedCopyKeepsTheOldValue) {
+    ASSERT_TRUE(set(u"sh=/bin/sh"));
+    // Only the copies are refused (both texts are 22 units long), so that
+    // the messages can still be composed.
+    heap_should_fail = [](size_t bytes) { return bytes == 23 * sizeof(char16_t); };
+    param_store(P_SHELL, u"/usr/local/bin/bash5.2");
+    EXPECT_EQ(message(), u"Can't allocate memory for parameter");
+    gs_clear(&window->message);
+    param_store(P_TAGS, u"a,b,c,d,e,f,g,h,i,j,kl");
+    heap_should_fail = nullptr;
+    EXPECT_EQ(message(), u"Can't allocate memory for parameter");
+    EXPECT_EQ(text_of(param_text(P_SHELL)), u"/bin/sh");
+    EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"tags", u"c:\\usr\\lib\\tags"}));
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The growable string and the formatter every message is composed with.
+#include <cstdlib>
+
+#include "core/input.h"
+#include "text/growstring.h"
+#include "text/model.h"
+
+const char16_t empty_text[1] = {0};
+
+namespace {
+
+constexpr uint32_t GROW_STEP = 64;
+
+// Formatter state.  Static: nothing formats from inside the formatter and
+// the editor has one thread.
+uint32_t width;
+uint32_t precision;
+bool left_justify;
+char16_t one_char[2];
+constexpr int DIGIT_AREA = 12; // "-2147483648" and a terminator
+char16_t digits[DIGIT_AREA];
+
+} // namespace
+
+bool gs_putc(GrowString *s, char16_t ch) {
+    if (s->read_pos >= s->length) s->read_pos = s->length = 0;
+    if (s->length >= s->capacity) {
+        if (s->capacity == 0) {
+            char16_t *chars = alloc_wchars(GROW_STEP);
+            if (!chars) return false;
+            s->chars = chars;
+            s->capacity = GROW_STEP;
+        } else {
+            uint32_t capacity = s->length + GROW_STEP;
+            void *chars = heap_realloc(s->chars, capacity * sizeof(char16_t));
+            if (!chars) {
+                // A later growth failure is silent and empties the string; the
+                // old block goes too, so that a zero capacity means no storage.
+                free_mem(s->chars);
+                *s = GrowString{};
+                return false;
+            }
+            s->chars = static_cast<char16_t *>(chars);
+            s->capacity = capacity;
+        }
+    }
+    s->chars[s->length++] = ch;
+    return true;
+}
+
+const char16_t *gs_text(GrowString *s) {
+    if (s->read_pos >= s->length) return empty_text;
+    if (!gs_putc(s, 0)) return empty_text;
+    --s->length;
+    return s->chars + s->read_pos;
+}
+
+char16_t gs_getc(GrowString *s) {
+    if (s->length > s->read_pos) return s->chars[s->read_pos++];
+    return 0;
+}
+
+void gs_clear(GrowString *s) {
+    s->length = 0;
+}
+
+void gs_free(GrowString *s) {
+    if (s->capacity > 0) free_mem(s->chars);
+    *s = GrowString{};
+}
+
+namespace {
+
+// Pads to the current width (on the left unless left-justified) and cuts
+// the text at the current precision, 0 meaning no limit.
+bool gs_put_padded(GrowString *s, const char16_t *text) {
+    if (width != 0 && !left_justify) {
+        uint32_t n = static_cast<uint32_t>(wstr_len(text));
+        if (precision != 0 && precision < n) n = precision;
+        for (; width > n; --width)
+            if (!gs_putc(s, u' ')) return false;
+    }
+    for (const char16_t *p = text; *p; ++p) {
+        if (!gs_putc(s, *p)) return false;
+        if (width != 0) --width;
+        if (precision != 0 && --precision == 0) break;
+    }
+    for (; width != 0; --width)
+        if (!gs_putc(s, u' ')) return false;
+    return true;
+}
+
+// The precision is a minimum count of characters, made up with zeros.  The
+// sign goes in front of those zeros, where a reader expects it.
+bool gs_put_number(GrowString *s, int32_t value, bool is_unsigned) {
+    char16_t *end = digits + DIGIT_AREA - 1;
+    char16_t *p = end;
+    *p = 0;
+    bool negative = !is_unsigned && value < 0;
+    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        *--p = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    uint32_t n = static_cast<uint32_t>(end - p) + (negative ? 1 : 0);
+    // Left-justified numbers get their blanks on the right, from gs_put_padded.
+    if (!left_justify)
+        for (; width > n && precision < width; --width)
+            if (!gs_putc(s, u' ')) return false;
+    if (negative) {
+        if (!gs_putc(s, u'-')) return false;
+        if (width != 0) --width;
+        --n;
+        if (precision != 0) --precision;
+    }
+    for (; precision > n; --precision) {
+        if (!gs_putc(s, u'0')) return false;
+        if (width != 0) --width;
+    }
+    precision = 0;
+    return gs_put_padded(s, p);
+}
+
+uint32_t read_decimal(const char16_t **format) {
+    uint32_t value = 0;
+    for (; **format >= u'0' && **format <= u'9'; ++*format) value = value * 10 + static_cast<uint32_t>(**format - u'0');
+    return value;
+}
+
+// One conversion, the format pointing after its "%"; false on a format error
+// or a failed append.  The argument list goes by pointer: where va_list is a
+// plain pointer, a copy passed by value would not advance the caller's.
+bool format_one(GrowString *s, const char16_t **format, va_list *args) {
+    const char16_t *f = *format;
+    width = precision = 0;
+    left_justify = false;
+    bool zero = false;
+    if (*f == u'-') {
+        left_justify = true;
+        ++f;
+    }
+    if (*f == u'0') {
+        if (left_justify) return false;
+        zero = true;
+        ++f;
+    }
+    width = read_decimal(&f);
+    if (*f == u'.') {
+        ++f;
+        precision = read_decimal(&f);
+    }
+    char16_t conversion = *f;
+    if (conversion == u'l') {
+        conversion = *++f;
+        if (conversion != u'd' && conversion != u'u') return false;
+    }
+    if (conversion == 0) return false;
+    *format = f + 1;
+    switch (conversion) {
+    case u'%':
+        one_char[0] = u'%';
+        one_char[1] = 0;
+        return gs_put_padded(s, one_char);
+    case u'c':
+        one_char[0] = static_cast<char16_t>(va_arg(*args, int));
+        one_char[1] = 0;
+        return gs_put_padded(s, one_char);
+    case u's': {
+        const char16_t *text = va_arg(*args, const char16_t *);
+        return text && gs_put_padded(s, text);
+    }
+    case u'd':
+    case u'u': {
+        int32_t value = va_arg(*args, int);
+        if (zero && precision < width) {
+            precision = width;
+            width = 0;
+        }
+        return gs_put_number(s, value, conversion == u'u');
+    }
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool gs_vformat(GrowString *s, const char16_t *format, va_list args) {
+    va_list walk;
+    va_copy(walk, args);
+    bool ok = true;
+    while (ok && *format) {
+        if (*format != u'%') {
+            ok = gs_putc(s, *format++);
+        } else {
+            ++format;
+            ok = format_one(s, &format, &walk);
+        }
+    }
+    va_end(walk);
+    return ok;
+}
+
+bool gs_format(GrowString *s, const char16_t *format, ...) {
+    va_list args;
+    va_start(args, format);
+    bool ok = gs_vformat(s, format, args);
+    va_end(args);
+    return ok;
+}
+
+bool stuff_input(const char16_t *format, ...) {
+    va_list args;
+    va_start(args, format);
+    bool ok = gs_vformat(&input_queue, format, args);
+    va_end(args);
+    return ok;
+}
