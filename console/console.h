@@ -16,8 +16,10 @@ void ConsoleExit();
 void ConsoleGetSize();
 void ConsoleRawMode();
 void ConsoleCookedMode();
-// Time-out in milliseconds, 0 meaning none; -1 when it passed.
+// Time-out in milliseconds, 0 meaning none; -1 when it passed, and
+// CONSOLE_RESIZED when the console's size changed (already measured again).
 int32_t ConsoleGetKey(int32_t timeout_ms);
+constexpr int32_t CONSOLE_RESIZED = -2;
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle);
 int32_t ConsolePuts(const char16_t *text, ConsoleHandle handle);
 void ConsoleFlush();

@@ -194,6 +194,12 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
         INPUT_RECORD record;
         DWORD n = 0;
         if (!ReadConsoleInputW(console.input, &record, 1, &n)) WIN32_FATAL("ReadConsoleInput");
+        if (n == 1 && record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+            int rows = console_rows, columns = console_columns;
+            ConsoleGetSize();
+            if (rows != console_rows || columns != console_columns) return CONSOLE_RESIZED;
+            continue;
+        }
         if (n == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
         int32_t key = ConsoleTranslateKey(record.Event.KeyEvent.wVirtualKeyCode);
         if (key != -1) return key;

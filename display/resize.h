@@ -1,11 +1,6 @@
 // Following a change of the console's size.
 #pragma once
 
-#include <cstdint>
-
-// ConsoleGetKey answers this instead of a key when the console's size changed.
-constexpr int32_t CONSOLE_RESIZED = -2;
-
 // Makes the screen pictures again for the console's new size, lays the
 // windows out over it, keeps every cursor visible and redraws.
 void screen_resized();

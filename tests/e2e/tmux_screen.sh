@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The editing screen in a real terminal: filler rows and the file information,
+# the command line typed and erased, and a change of the terminal's size.
+# Usage: tmux_screen.sh path/to/qom
+set -u
+prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+work=$(mktemp -d)
+sock=qomscreen$$
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+fail() {
+    echo "screen: $*"
+    tm capture-pane -p -t qom | cat -n
+    exit 1
+}
+row() { tm capture-pane -p -t qom | sed -n "${1}p" | sed 's/ *$//'; }
+# Waits until row $1 reads $2.
+wait_row() {
+    for _ in $(seq 50); do
+        [ "$(row "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "row $1 is [$(row "$1")], expected [$2]"
+}
+
+info="No File [multibyte,dos] line 1 of 1 (100%)"
+tm new-session -d -s qom -x 80 -y 25 "cd $work && HOME=$work '$prog'; echo \$? >$work/status; sleep 60"
+wait_row 24 "$info"
+[ -z "$(row 1)" ] || fail "row 1 is not empty"
+for r in $(seq 2 23); do [ "$(row "$r")" = "~" ] || fail "row $r is not a filler row"; done
+
+tm send-keys -t qom ':abc'
+wait_row 24 ":abc"
+tm send-keys -t qom BSpace BSpace BSpace BSpace
+wait_row 24 "$info"
+
+tm resize-window -t qom -x 60 -y 15
+wait_row 14 "$info"
+for r in $(seq 2 13); do [ "$(row "$r")" = "~" ] || fail "row $r is not a filler row after shrinking"; done
+tm resize-window -t qom -x 100 -y 40
+wait_row 39 "$info"
+[ "$(row 38)" = "~" ] || fail "row 38 is not a filler row after growing"
+
+tm send-keys -t qom ':q' Enter
+for _ in $(seq 50); do [ -f "$work/status" ] && break; sleep 0.1; done
+[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "qom did not end with status 0 after :q"
+echo "screen: passed"

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Each bad command line prints the usage text on the shell's own screen,
+# below what was there before qom started, and ends with status 1.
+# Usage: tmux_usage.sh path/to/qom
+set -u
+prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+work=$(mktemp -d)
+sock=qomtest$$
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+marker="shell screen before qom"
+expected=$(printf '%b\n' \
+    "$marker" \
+    'Usage: qom { options } [ file ... ]' \
+    '\t\t qom { options } -t tag' \
+    '\t\t qom { options } +[num] file' \
+    '\t\t qom { options } +/pat\tfile' \
+    '' \
+    'Options are:' \
+    '\t\t -s [no]boolean-parameter' \
+    '\t\t -s parameter=value' | expand)
+
+failures=0
+n=0
+for args in '+12' '-t' '-t main f' '-x' '+12 f g'; do
+    n=$((n + 1))
+    # The wrapper keeps the pane alive after qom ends so that it can be read.
+    cat >"$work/run$n.sh" <<WRAPPER
+cd "$work"
+export HOME="$work"
+echo "$marker"
+"$prog" $args
+echo \$? >"$work/status$n.tmp"
+mv "$work/status$n.tmp" "$work/status$n"
+exec sleep 60
+WRAPPER
+    tm new-session -d -s "case$n" -x 80 -y 25 "sh $work/run$n.sh"
+    for _ in $(seq 100); do
+        [ -f "$work/status$n" ] && break
+        sleep 0.1
+    done
+    if [ ! -f "$work/status$n" ]; then
+        echo "qom $args: did not end within 10 seconds"
+        failures=$((failures + 1))
+        continue
+    fi
+    actual=$(tm capture-pane -p -t "case$n")
+    status=$(cat "$work/status$n")
+    if [ "$actual" != "$expected" ]; then
+        echo "qom $args: the screen differs from the usage text"
+        diff <(echo "$expected") <(echo "$actual")
+        failures=$((failures + 1))
+    fi
+    if [ "$(tm display -p -t "case$n" '#{alternate_on}')" != 0 ]; then
+        echo "qom $args: the alternate screen is still on"
+        failures=$((failures + 1))
+    fi
+    if [ "$status" != 1 ]; then
+        echo "qom $args: exit status $status, expected 1"
+        failures=$((failures + 1))
+    fi
+    tm kill-session -t "case$n" 2>/dev/null
+done
+[ "$failures" = 0 ] && echo "usage: all $n cases passed"
+exit $((failures > 0))

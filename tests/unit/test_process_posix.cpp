@@ -1,0 +1,47 @@
+// Child processes and the close signals on POSIX.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "console/locale.h"
+#include "console/posix.h"
+#include "console/process.h"
+
+namespace {
+
+TEST(ProcessPosix, CommandLineRunsThroughTheShell) {
+    char dir[] = "/tmp/qomprocXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/out";
+    std::u16string line = to_utf16("echo one two > " + file + " && exit 3");
+    EXPECT_EQ(run_command(line.c_str()), 0); // the child's own status plays no part
+    FILE *f = fopen(file.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char text[32] = {};
+    EXPECT_NE(fgets(text, sizeof text, f), nullptr);
+    fclose(f);
+    EXPECT_STREQ(text, "one two\n");
+    unlink(file.c_str());
+    rmdir(dir);
+}
+
+TEST(ProcessPosix, CloseSignalWaitsForTheHandler) {
+    ctrl_handler_remove();
+    EXPECT_EQ(ctrl_signal_fd(), -1);
+    raise(SIGTERM); // caught and kept, not the end of the program
+    EXPECT_EQ(ctrl_signal_take(), -1);
+    ctrl_handler_install();
+    ASSERT_NE(ctrl_signal_fd(), -1);
+    EXPECT_EQ(ctrl_signal_take(), 2);
+    EXPECT_EQ(ctrl_signal_take(), -1);
+    raise(SIGHUP);
+    EXPECT_EQ(ctrl_signal_take(), 2);
+    char byte;
+    EXPECT_LT(read(ctrl_signal_fd(), &byte, 1), 1); // the wake-up was consumed with it
+    ctrl_handler_remove();
+}
+
+} // namespace
