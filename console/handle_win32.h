@@ -7,12 +7,8 @@
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 code units");
 
-inline const wchar_t *win32_wide(const char16_t *text) {
-    return reinterpret_cast<const wchar_t *>(text);
-}
-inline wchar_t *win32_wide(char16_t *text) {
-    return reinterpret_cast<wchar_t *>(text);
-}
+inline const wchar_t *win32_wide(const char16_t *text) { return reinterpret_cast<const wchar_t *>(text); }
+inline wchar_t *win32_wide(char16_t *text) { return reinterpret_cast<wchar_t *>(text); }
 
 // True when the handle is a console (a screen buffer or the console input).
 bool win32_is_console(HANDLE handle);

@@ -21,9 +21,7 @@ void emit(KeyDecoder *d, int32_t key) {
 
 // A byte that is not part of a valid character is kept as 0xDC00 + byte, as
 // the rest of the editor does with such bytes, so that it writes back as it came.
-int32_t escaped_byte(unsigned char b) {
-    return b >= 0x80 ? 0xDC00 + b : b;
-}
+int32_t escaped_byte(unsigned char b) { return b >= 0x80 ? 0xDC00 + b : b; }
 
 int32_t plain_key(unsigned char b) {
     if (b == 0x7F) return 8;        // what most terminals send for Backspace
@@ -310,9 +308,7 @@ int32_t keydecode_next(KeyDecoder *d) {
     return key;
 }
 
-bool keydecode_waiting(const KeyDecoder *d) {
-    return d->pending_length > 0 || d->skipping;
-}
+bool keydecode_waiting(const KeyDecoder *d) { return d->pending_length > 0 || d->skipping; }
 
 void keydecode_timeout(KeyDecoder *d) {
     d->skipping = false;

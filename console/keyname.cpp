@@ -14,11 +14,28 @@ struct NamedKey {
 
 // The first entry for a key is the one printed.
 constexpr NamedKey named_keys[] = {
-    {"Esc", 27},          {"CR", 13},          {"Enter", 13},       {"NL", 10},        {"BS", 8},
-    {"Tab", 9},           {"Space", 32},       {"lt", '<'},         {"Del", 127},      {"Nul", 0},
-    {"Wait", KEY_WAIT},   {"Help", K_HELP},    {"Insert", K_INSERT}, {"Home", K_HOME},  {"Up", K_UP},
-    {"Down", K_DOWN},     {"Left", K_LEFT},    {"Right", K_RIGHT},  {"PageDown", K_PGDOWN},
-    {"PageUp", K_PGUP},   {"End", K_END},      {"Delete", K_DELETE},
+    {"Esc", 27},
+    {"CR", 13},
+    {"Enter", 13},
+    {"NL", 10},
+    {"BS", 8},
+    {"Tab", 9},
+    {"Space", 32},
+    {"lt", '<'},
+    {"Del", 127},
+    {"Nul", 0},
+    {"Wait", KEY_WAIT},
+    {"Help", K_HELP},
+    {"Insert", K_INSERT},
+    {"Home", K_HOME},
+    {"Up", K_UP},
+    {"Down", K_DOWN},
+    {"Left", K_LEFT},
+    {"Right", K_RIGHT},
+    {"PageDown", K_PGDOWN},
+    {"PageUp", K_PGUP},
+    {"End", K_END},
+    {"Delete", K_DELETE},
 };
 
 bool same_name(const std::string &a, const char *b) {
@@ -32,10 +49,14 @@ bool same_name(const std::string &a, const char *b) {
 bool lookup(const std::string &name, int32_t *key) {
     if (name.size() == 3 && (name[0] == 'C' || name[0] == 'c') && name[1] == '-') {
         int c = std::tolower(static_cast<unsigned char>(name[2]));
-        if (c >= 'a' && c <= 'z') *key = c - 'a' + 1;
-        else if (c >= '@' && c <= '_') *key = c - '@';
-        else if (c == '?') *key = 127;
-        else return false;
+        if (c >= 'a' && c <= 'z')
+            *key = c - 'a' + 1;
+        else if (c >= '@' && c <= '_')
+            *key = c - '@';
+        else if (c == '?')
+            *key = 127;
+        else
+            return false;
         return true;
     }
     if (name.size() > 2 && (name[0] == 'U' || name[0] == 'u') && name[1] == '+') {

@@ -61,18 +61,10 @@ bool is_utf8_codepage(int32_t codepage) {
     return codepage == 0 && locale_is_utf8();
 }
 
-char16_t escaped(unsigned char byte) {
-    return byte >= 0x80 ? static_cast<char16_t>(ESCAPE_BASE + byte) : byte;
-}
-bool is_escape(char16_t c) {
-    return c >= 0xDC80 && c <= 0xDCFF;
-}
-bool is_high(char16_t c) {
-    return c >= 0xD800 && c < 0xDC00;
-}
-bool is_low(char16_t c) {
-    return c >= 0xDC00 && c < 0xE000;
-}
+char16_t escaped(unsigned char byte) { return byte >= 0x80 ? static_cast<char16_t>(ESCAPE_BASE + byte) : byte; }
+bool is_escape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+bool is_high(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool is_low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
 // Length of the valid UTF-8 character at p, or 0 when its first byte must
 // be escaped (bad lead, bad or missing continuation, overlong, surrogate,
@@ -195,9 +187,7 @@ iconv_t converter(CachedConverter *cache, const std::string &charset, bool to_un
 CachedConverter to_unicode_cache;
 CachedConverter from_unicode_cache;
 
-std::string charset_for(int32_t codepage) {
-    return codepage == 0 ? locale_charset() : charset_of_codepage(codepage);
-}
+std::string charset_for(int32_t codepage) { return codepage == 0 ? locale_charset() : charset_of_codepage(codepage); }
 
 void append_le_units(std::u16string *out, const char *bytes, size_t count) {
     for (size_t i = 0; i + 1 < count; i += 2)

@@ -88,13 +88,9 @@ size_t platform_program_path(char16_t *buf, size_t size) {
     return copy_out(to_utf16(path), buf, size);
 }
 
-int32_t platform_console_codepage() {
-    return codepage_of_charset(nl_langinfo(CODESET));
-}
+int32_t platform_console_codepage() { return codepage_of_charset(nl_langinfo(CODESET)); }
 
-bool platform_valid_codepage(int32_t codepage) {
-    return codepage_supported(codepage);
-}
+bool platform_valid_codepage(int32_t codepage) { return codepage_supported(codepage); }
 
 void platform_sleep(int32_t milliseconds) {
     if (milliseconds <= 0) return;
@@ -107,6 +103,4 @@ void platform_exit(int status) {
     exit(status);
 }
 
-void platform_write_error(const char16_t *text) {
-    write_all(2, from_utf16(view(text)));
-}
+void platform_write_error(const char16_t *text) { write_all(2, from_utf16(view(text))); }

@@ -34,9 +34,7 @@ bool write_utf8(HANDLE handle, const char16_t *text, size_t count) {
     return true;
 }
 
-DWORD clamp_size(size_t size) {
-    return size > 32767 ? 32767 : static_cast<DWORD>(size);
-}
+DWORD clamp_size(size_t size) { return size > 32767 ? 32767 : static_cast<DWORD>(size); }
 
 } // namespace
 
@@ -76,23 +74,17 @@ size_t platform_program_path(char16_t *buf, size_t size) {
     return n;
 }
 
-int32_t platform_console_codepage() {
-    return static_cast<int32_t>(GetConsoleCP());
-}
+int32_t platform_console_codepage() { return static_cast<int32_t>(GetConsoleCP()); }
 
 bool platform_valid_codepage(int32_t codepage) {
     return codepage > 0 && IsValidCodePage(static_cast<UINT>(codepage)) != 0;
 }
 
-void platform_sleep(int32_t milliseconds) {
-    Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
-}
+void platform_sleep(int32_t milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
 
 void platform_exit(int status) {
     ExitProcess(static_cast<UINT>(status));
     __builtin_unreachable();
 }
 
-void platform_write_error(const char16_t *text) {
-    win32_write(GetStdHandle(STD_ERROR_HANDLE), text, wstr_len(text));
-}
+void platform_write_error(const char16_t *text) { win32_write(GetStdHandle(STD_ERROR_HANDLE), text, wstr_len(text)); }

@@ -22,6 +22,4 @@ void editor_exit(int status) {
     platform_exit(status);
 }
 
-void filter_lines(Window *window, const char16_t *command) {
-    show_error(window, u"Failed to execute \"%s\"", command);
-}
+void filter_lines(Window *window, const char16_t *command) { show_error(window, u"Failed to execute \"%s\"", command); }

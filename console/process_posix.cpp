@@ -73,9 +73,7 @@ void drain_signal_pipe() {
 
 } // namespace
 
-void ctrl_signals_catch() {
-    catch_close_signals();
-}
+void ctrl_signals_catch() { catch_close_signals(); }
 
 void ctrl_handler_install() {
     catch_close_signals();
@@ -87,9 +85,7 @@ void ctrl_handler_remove() {
     handler_installed = false;
 }
 
-int ctrl_signal_fd() {
-    return handler_installed ? signal_pipe[0] : -1;
-}
+int ctrl_signal_fd() { return handler_installed ? signal_pipe[0] : -1; }
 
 int ctrl_signal_take() {
     if (!handler_installed || !signal_pending) return -1;

@@ -6,19 +6,13 @@
 
 namespace {
 
-BOOL WINAPI console_control(DWORD event) {
-    return ctrl_handler(event) ? TRUE : FALSE;
-}
+BOOL WINAPI console_control(DWORD event) { return ctrl_handler(event) ? TRUE : FALSE; }
 
 } // namespace
 
-void ctrl_handler_install() {
-    SetConsoleCtrlHandler(console_control, TRUE);
-}
+void ctrl_handler_install() { SetConsoleCtrlHandler(console_control, TRUE); }
 
-void ctrl_handler_remove() {
-    SetConsoleCtrlHandler(console_control, FALSE);
-}
+void ctrl_handler_remove() { SetConsoleCtrlHandler(console_control, FALSE); }
 
 // The child shares the editor's console: its input is ours, its output and
 // errors go to our standard output.  Its exit status plays no part.

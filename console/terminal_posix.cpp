@@ -24,8 +24,8 @@
 #include "console/console.h"
 
 #include <cerrno>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,9 +96,7 @@ struct Terminal {
 
 Terminal tty;
 
-bool is_high(char16_t c) {
-    return c >= 0xD800 && c < 0xDC00;
-}
+bool is_high(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 
 // ---- capabilities and raw output ----
 
@@ -284,9 +282,7 @@ void apply_attribute(int attribute) {
 }
 
 // Blanking and scrolling fill with the "color" parameter's colours.
-int blank_attribute() {
-    return static_cast<uint16_t>(param_value(P_COLOR));
-}
+int blank_attribute() { return static_cast<uint16_t>(param_value(P_COLOR)); }
 
 // ---- keys ----
 
@@ -608,12 +604,8 @@ void scroll_band(int top, int bottom, int n) {
 
 } // namespace
 
-void ConsoleScrollUp(int top, int bottom, int n) {
-    scroll_band(top, bottom, n);
-}
-void ConsoleScrollDown(int top, int bottom, int n) {
-    scroll_band(top, bottom, -n);
-}
+void ConsoleScrollUp(int top, int bottom, int n) { scroll_band(top, bottom, n); }
+void ConsoleScrollDown(int top, int bottom, int n) { scroll_band(top, bottom, -n); }
 
 void ConsoleSetAttribute(uint16_t attribute) {
     stage_text();
@@ -630,9 +622,7 @@ void ConsoleBeep() {
     ConsoleFlush();
 }
 
-uint16_t ConsoleStartAttribute() {
-    return START_ATTRIBUTE;
-}
+uint16_t ConsoleStartAttribute() { return START_ATTRIBUTE; }
 
 void ApiFatal(const char *module, int line, const char *message) {
     long code = errno;

@@ -65,9 +65,7 @@ static_assert(KeyTable[0x26] == K_UP && KeyTable[0x2F] == K_HELP && KeyTable[0x0
 static_assert(KeyTable[0x65] == u'5' && KeyTable[0x6E] == u'.' && KeyTable[0x6C] == -1);
 static_assert(KeyTable[0x70] == -1 && KeyTable[0x41] == -1); // F1, and 'A' by its character
 
-int32_t ConsoleTranslateKey(uint16_t virtual_key) {
-    return virtual_key < KeyTable.size() ? KeyTable[virtual_key] : -1;
-}
+int32_t ConsoleTranslateKey(uint16_t virtual_key) { return virtual_key < KeyTable.size() ? KeyTable[virtual_key] : -1; }
 
 HANDLE standard_handle(DWORD which) {
     HANDLE handle = GetStdHandle(which);
@@ -104,9 +102,7 @@ void set_input_mode(DWORD mode) {
     if (!SetConsoleMode(console.input, mode)) WIN32_FATAL("SetConsoleMode");
 }
 
-WORD blank_attribute() {
-    return static_cast<WORD>(param_value(P_COLOR));
-}
+WORD blank_attribute() { return static_cast<WORD>(param_value(P_COLOR)); }
 
 void fill_blanks(COORD from, DWORD cells) {
     DWORD done;
@@ -125,9 +121,7 @@ bool write_output(const char16_t *text, int count) {
     return WriteConsoleW(console.screen, win32_wide(text), static_cast<DWORD>(count), &done, nullptr) != 0;
 }
 
-HANDLE error_handle() {
-    return console.error ? console.error : GetStdHandle(STD_ERROR_HANDLE);
-}
+HANDLE error_handle() { return console.error ? console.error : GetStdHandle(STD_ERROR_HANDLE); }
 
 void write_error(char16_t ch) {
     HANDLE error = error_handle();
@@ -169,9 +163,7 @@ void ConsoleGetSize() {
     console_columns = console.info.dwSize.X;
 }
 
-uint16_t ConsoleStartAttribute() {
-    return console.info.wAttributes;
-}
+uint16_t ConsoleStartAttribute() { return console.info.wAttributes; }
 
 void ConsoleRawMode() {
     DWORD mode =
@@ -179,9 +171,7 @@ void ConsoleRawMode() {
     set_input_mode(mode | ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT);
 }
 
-void ConsoleCookedMode() {
-    set_input_mode(console.saved_mode);
-}
+void ConsoleCookedMode() { set_input_mode(console.saved_mode); }
 
 int32_t ConsoleGetKey(int32_t timeout_ms) {
     // Whatever is buffered must be on the screen while the user decides.
@@ -266,22 +256,16 @@ void ConsoleScrollDown(int top, int bottom, int n) {
         WIN32_FATAL("ScrollConsoleScreenBuffer");
 }
 
-void ConsoleScrollUp(int top, int bottom, int n) {
-    ConsoleScrollDown(top, bottom, -n);
-}
+void ConsoleScrollUp(int top, int bottom, int n) { ConsoleScrollDown(top, bottom, -n); }
 
 void ConsoleSetAttribute(uint16_t attribute) {
     ConsoleFlush();
     if (!SetConsoleTextAttribute(console.screen, attribute)) WIN32_FATAL("SetConsoleTextAttribute");
 }
 
-void ConsoleResetAttribute() {
-    ConsoleSetAttribute(console.info.wAttributes);
-}
+void ConsoleResetAttribute() { ConsoleSetAttribute(console.info.wAttributes); }
 
-void ConsoleBeep() {
-    Beep(600, 100);
-}
+void ConsoleBeep() { Beep(600, 100); }
 
 void ApiFatal(const char *module, int line, const char *message) {
     DWORD code = GetLastError();

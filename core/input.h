@@ -40,8 +40,8 @@ int display_key(int32_t key);
 // The key mapper.
 struct MapEntry {
     MapEntry *next;
-    char16_t *lhs; // owned, never empty
-    char16_t *rhs; // owned
+    char16_t *lhs;   // owned, never empty
+    char16_t *rhs;   // owned
     uint32_t common; // shared prefix with next->lhs, 0 for the last
 };
 

@@ -22,9 +22,7 @@ GrowString map_list_text = {};
 // rest is dropped so that the user gets the editor back.
 constexpr int32_t REMAP_LIMIT = 1000;
 
-bool has_unread(const GrowString *s) {
-    return s->read_pos < s->length;
-}
+bool has_unread(const GrowString *s) { return s->read_pos < s->length; }
 
 MapEntry *list_for_state() {
     switch (input_state) {
@@ -41,9 +39,7 @@ uint32_t common_prefix(const char16_t *a, const char16_t *b) {
     return n;
 }
 
-void set_common(MapEntry *entry) {
-    entry->common = entry->next ? common_prefix(entry->lhs, entry->next->lhs) : 0;
-}
+void set_common(MapEntry *entry) { entry->common = entry->next ? common_prefix(entry->lhs, entry->next->lhs) : 0; }
 
 void free_entry(MapEntry *entry) {
     free_mem(entry->lhs);
@@ -143,13 +139,9 @@ void flush_partial(MapMatcher *m) {
     m->node = nullptr;
 }
 
-bool map_pending() {
-    return mode_matcher.node != nullptr;
-}
+bool map_pending() { return mode_matcher.node != nullptr; }
 
-void map_timeout() {
-    flush_partial(&mode_matcher);
-}
+void map_timeout() { flush_partial(&mode_matcher); }
 
 int32_t next_input_key() {
     if (!has_unread(&input_queue)) return -1;

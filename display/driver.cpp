@@ -44,7 +44,7 @@ bool scroll_band(ScreenDriver *, int top, int bottom, int n) {
 } // namespace
 
 ScreenDriver console_driver = {
-    nullptr,    0,          0,           spare_query, spare_action, get_rows,         get_columns,
-    clear_all,  clear_to_eol, move_cursor, write_count, write_text, write_char,       set_attribute,
-    reserved_columns, flush, alert,      insert_text, scroll_band,
+    nullptr,      0,           0,           spare_query, spare_action, get_rows,      get_columns,      clear_all,
+    clear_to_eol, move_cursor, write_count, write_text,  write_char,   set_attribute, reserved_columns, flush,
+    alert,        insert_text, scroll_band,
 };

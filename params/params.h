@@ -31,6 +31,7 @@ struct Parameter {
 };
 
 // Indices into the table, in its order.
+// clang-format off
 enum ParamIndex {
     P_ADA, P_ADAPATH, P_AUTOINDENT, P_AUTOPRINT, P_AUTOSPLIT, P_AUTOWRITE, P_BEAUTIFY, P_CCHARS,
     P_CODEPAGE, P_CODETYPE, P_COLOR, P_DIRECTORY, P_EDCOMPATIBLE, P_EDIT, P_ERRORBELLS, P_EXTENDEDKEY,
@@ -42,6 +43,7 @@ enum ParamIndex {
     P_TIMEOUT, P_TTYTYPE, P_VBELL, P_WARN, P_WINDOW, P_WRAPMARGIN, P_WRAPSCAN, P_WRITEANY,
     PARAM_COUNT
 };
+// clang-format on
 
 // 64 entries and a last entry whose name is null.
 extern Parameter params[PARAM_COUNT + 1];
@@ -50,7 +52,9 @@ extern Parameter params[PARAM_COUNT + 1];
 // words of a list parameter.
 inline int32_t param_value(ParamIndex i) { return params[i].value; }
 inline const char16_t *param_text(ParamIndex i) { return static_cast<const char16_t *>(params[i].pointer); }
-inline const char16_t *const *param_words(ParamIndex i) { return static_cast<const char16_t *const *>(params[i].pointer); }
+inline const char16_t *const *param_words(ParamIndex i) {
+    return static_cast<const char16_t *const *>(params[i].pointer);
+}
 
 void param_init();
 // Stores without the change check and without the changed bit.  The integer

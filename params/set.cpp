@@ -18,13 +18,9 @@ Listing listing = {0, false, false};
 
 GrowString listing_line = {};
 
-Window *report_window(Window *window) {
-    return window ? window : current_window;
-}
+Window *report_window(Window *window) { return window ? window : current_window; }
 
-bool is_blank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
-}
+bool is_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
 
 int digit_value(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';

@@ -112,9 +112,7 @@ const std::array<Parameter, PARAM_COUNT + 1> pristine = [] {
     return rows;
 }();
 
-uint32_t kind_of(ParamIndex index) {
-    return params[index].flags & PARAM_KIND;
-}
+uint32_t kind_of(ParamIndex index) { return params[index].flags & PARAM_KIND; }
 
 void free_words(Parameter *p) {
     auto **words = static_cast<char16_t **>(p->pointer);
@@ -197,9 +195,7 @@ void param_store(ParamIndex index, const char16_t *text) {
     if (kind_of(index) == PARAM_LIST) store_list(p, text);
 }
 
-void param_mark_changed(ParamIndex index) {
-    params[index].flags |= PARAM_CHANGED;
-}
+void param_mark_changed(ParamIndex index) { params[index].flags |= PARAM_CHANGED; }
 
 void param_init() {
     reset_to_pristine();

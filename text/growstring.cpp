@@ -60,9 +60,7 @@ char16_t gs_getc(GrowString *s) {
     return 0;
 }
 
-void gs_clear(GrowString *s) {
-    s->length = 0;
-}
+void gs_clear(GrowString *s) { s->length = 0; }
 
 void gs_free(GrowString *s) {
     if (s->capacity > 0) free_mem(s->chars);

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 struct GrowString {
-    char16_t *chars;    // null while capacity is 0
-    uint32_t capacity;  // in code units
-    uint32_t read_pos;  // next unread code unit
-    uint32_t length;    // code units stored
+    char16_t *chars;   // null while capacity is 0
+    uint32_t capacity; // in code units
+    uint32_t read_pos; // next unread code unit
+    uint32_t length;   // code units stored
 };
 
 // One shared empty text, handed out wherever an empty string is wanted.

@@ -62,13 +62,9 @@ void install_chain(Buffer *buffer, Line *head, Line *line, Line *tail) {
     buffer->flags = param_value(P_EDIT) ? 0 : BUF_NOEDIT;
 }
 
-bool is_last_line(const Line *line) {
-    return !line->next || !line->next->next;
-}
+bool is_last_line(const Line *line) { return !line->next || !line->next->next; }
 
-bool is_first_line(const Line *line) {
-    return !line->prev || !line->prev->prev;
-}
+bool is_first_line(const Line *line) { return !line->prev || !line->prev->prev; }
 
 } // namespace
 
@@ -169,13 +165,9 @@ void free_buffer(Buffer *buffer) {
     free_mem(buffer);
 }
 
-bool buffer_one_line(const Buffer *buffer) {
-    return buffer->first->next == buffer->tail;
-}
+bool buffer_one_line(const Buffer *buffer) { return buffer->first->next == buffer->tail; }
 
-bool buffer_is_empty(const Buffer *buffer) {
-    return buffer_one_line(buffer) && buffer->first->text[0] == 0;
-}
+bool buffer_is_empty(const Buffer *buffer) { return buffer_one_line(buffer) && buffer->first->text[0] == 0; }
 
 int next_char(Position *pos) {
     const char16_t *text = pos->line->text;

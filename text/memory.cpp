@@ -63,9 +63,7 @@ void *alloc_mem(size_t bytes) {
     return nullptr;
 }
 
-char16_t *alloc_wchars(size_t count) {
-    return static_cast<char16_t *>(alloc_mem(count * sizeof(char16_t)));
-}
+char16_t *alloc_wchars(size_t count) { return static_cast<char16_t *>(alloc_mem(count * sizeof(char16_t))); }
 
 char16_t *dup_string(const char16_t *text) {
     size_t n = wstr_len(text) + 1;
@@ -74,9 +72,7 @@ char16_t *dup_string(const char16_t *text) {
     return copy;
 }
 
-void free_mem(void *block) {
-    std::free(block);
-}
+void free_mem(void *block) { std::free(block); }
 
 ChangeRecord *new_change() {
     ChangeRecord *record = change_pool;

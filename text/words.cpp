@@ -8,9 +8,7 @@ namespace {
 
 constexpr int WORDS_STEP = 8;
 
-bool is_delimiter(char16_t c, const char16_t *delimiters) {
-    return c != 0 && wstr_chr(delimiters, c) != nullptr;
-}
+bool is_delimiter(char16_t c, const char16_t *delimiters) { return c != 0 && wstr_chr(delimiters, c) != nullptr; }
 
 // Ends the word that starts at p: an escaped delimiter loses its backslash
 // and stays in the word.  Answers the first character after the word.

@@ -37,14 +37,19 @@ std::string unescape_line(const std::string &line) {
             continue;
         }
         char c = line[++i];
-        if (c == 'r') out += '\r';
-        else if (c == 'n') out += '\n';
-        else if (c == 't') out += '\t';
-        else if (c == 'c' && i + 1 == line.size()) return out;
+        if (c == 'r')
+            out += '\r';
+        else if (c == 'n')
+            out += '\n';
+        else if (c == 't')
+            out += '\t';
+        else if (c == 'c' && i + 1 == line.size())
+            return out;
         else if (c == 'x' && i + 2 < line.size() + 1) {
             out += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
             i += 2;
-        } else out += c;
+        } else
+            out += c;
     }
     return out + "\n";
 }
@@ -92,7 +97,8 @@ void resize_screen(const Scenario::Step &step) {
     screen_resized();
 }
 
-[[noreturn]] void run_child(const Scenario &sc, const std::string &dir, const std::vector<std::vector<int32_t>> &steps) {
+[[noreturn]] void run_child(const Scenario &sc, const std::string &dir,
+                            const std::vector<std::vector<int32_t>> &steps) {
     alarm(20); // a scenario that loops is killed rather than hanging the suite
     if (chdir(dir.c_str()) != 0) _exit(99);
     unsetenv("QOMINIT");
@@ -136,9 +142,11 @@ std::string check(const Scenario &sc, const MemScreen *s, const std::string &sta
         std::string got = row >= 1 && row <= s->height ? mem_row(s, row - 1) : "<no such row>";
         if (got != text) diff += "row " + std::to_string(row) + ": expected [" + text + "], got [" + got + "]\n";
     }
-    if (sc.expect_cursor_row && (s->cursor_row + 1 != sc.expect_cursor_row || s->cursor_col + 1 != sc.expect_cursor_col))
-        diff += "cursor: expected " + std::to_string(sc.expect_cursor_row) + "," + std::to_string(sc.expect_cursor_col) +
-                ", got " + std::to_string(s->cursor_row + 1) + "," + std::to_string(s->cursor_col + 1) + "\n";
+    if (sc.expect_cursor_row &&
+        (s->cursor_row + 1 != sc.expect_cursor_row || s->cursor_col + 1 != sc.expect_cursor_col))
+        diff += "cursor: expected " + std::to_string(sc.expect_cursor_row) + "," +
+                std::to_string(sc.expect_cursor_col) + ", got " + std::to_string(s->cursor_row + 1) + "," +
+                std::to_string(s->cursor_col + 1) + "\n";
     if (sc.expect_beeps >= 0 && s->beeps != sc.expect_beeps)
         diff += "beeps: expected " + std::to_string(sc.expect_beeps) + ", got " + std::to_string(s->beeps) + "\n";
     std::string out = mem_utf8(s->stdout_text, s->stdout_length);
@@ -147,8 +155,10 @@ std::string check(const Scenario &sc, const MemScreen *s, const std::string &sta
     for (const auto &[name, bytes] : sc.expect_files) {
         bool exists;
         std::string got = read_file(dir + "/" + name, &exists);
-        if (!exists) diff += "file " + name + ": missing\n";
-        else if (got != bytes) diff += "file " + name + ": expected [" + bytes + "], got [" + got + "]\n";
+        if (!exists)
+            diff += "file " + name + ": missing\n";
+        else if (got != bytes)
+            diff += "file " + name + ": expected [" + bytes + "], got [" + got + "]\n";
     }
     if (!diff.empty()) diff += "screen:\n" + screen_dump(s);
     return diff;
@@ -185,28 +195,34 @@ bool parse_scenario(const std::string &name, const std::string &text, Scenario *
         std::istringstream words(key);
         std::string verb, arg;
         words >> verb >> arg;
-        if (verb == "args") sc->args = split_args(value);
-        else if (verb == "size") sscanf(value.c_str(), "%dx%d", &sc->columns, &sc->rows);
+        if (verb == "args")
+            sc->args = split_args(value);
+        else if (verb == "size")
+            sscanf(value.c_str(), "%dx%d", &sc->columns, &sc->rows);
         else if (verb == "env") {
             size_t eq = value.find('=');
             sc->env.emplace_back(value.substr(0, eq), eq == std::string::npos ? "" : value.substr(eq + 1));
         } else if (verb == "file") {
             sc->files.emplace_back(trim(value), "");
             block = &sc->files.back().second;
-        } else if (verb == "keys") sc->steps.push_back({value, 0, 0});
+        } else if (verb == "keys")
+            sc->steps.push_back({value, 0, 0});
         else if (verb == "resize") {
             Scenario::Step step;
             sscanf(value.c_str(), "%dx%d", &step.columns, &step.rows);
             sc->steps.push_back(step);
-        }
-        else if (verb == "exit") sc->expect_exit = trim(value);
-        else if (verb == "row") sc->expect_rows.emplace_back(std::stoi(arg), value);
+        } else if (verb == "exit")
+            sc->expect_exit = trim(value);
+        else if (verb == "row")
+            sc->expect_rows.emplace_back(std::stoi(arg), value);
         else if (verb == "rows") {
             int a = 0, b = 0;
             sscanf(arg.c_str(), "%d-%d", &a, &b);
             for (int r = a; r <= b; r++) sc->expect_rows.emplace_back(r, value);
-        } else if (verb == "cursor") sscanf(value.c_str(), "%d,%d", &sc->expect_cursor_row, &sc->expect_cursor_col);
-        else if (verb == "beeps") sc->expect_beeps = std::stoi(value);
+        } else if (verb == "cursor")
+            sscanf(value.c_str(), "%d,%d", &sc->expect_cursor_row, &sc->expect_cursor_col);
+        else if (verb == "beeps")
+            sc->expect_beeps = std::stoi(value);
         else if (verb == "stdout") {
             sc->check_stdout = true;
             block = &sc->expect_stdout;
@@ -247,9 +263,9 @@ std::string run_scenario(const Scenario &sc) {
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    std::string status = WIFEXITED(wstatus) ? (WEXITSTATUS(wstatus) == STILL_RUNNING ? "running"
-                                                                                   : std::to_string(WEXITSTATUS(wstatus)))
-                                            : "signal " + std::to_string(WTERMSIG(wstatus));
+    std::string status =
+        WIFEXITED(wstatus) ? (WEXITSTATUS(wstatus) == STILL_RUNNING ? "running" : std::to_string(WEXITSTATUS(wstatus)))
+                           : "signal " + std::to_string(WTERMSIG(wstatus));
     std::string diff = check(sc, screen, status, dir);
     munmap(shared, sizeof(MemScreen));
     std::system(("rm -rf '" + dir + "'").c_str());

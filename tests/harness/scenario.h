@@ -13,15 +13,15 @@ struct Scenario {
     int rows = 25;
     int columns = 80;
     std::vector<std::pair<std::string, std::string>> env;
-    std::vector<std::pair<std::string, std::string>> files;     // name, bytes
+    std::vector<std::pair<std::string, std::string>> files; // name, bytes
     struct Step {
         std::string keys; // in key notation
         int rows = 0;     // a change of the screen's size, when not 0
         int columns = 0;
     };
     std::vector<Step> steps;
-    std::string expect_exit = "running";                        // a number, or "running"
-    std::vector<std::pair<int, std::string>> expect_rows;       // 1-based row, text
+    std::string expect_exit = "running";                  // a number, or "running"
+    std::vector<std::pair<int, std::string>> expect_rows; // 1-based row, text
     std::vector<std::pair<std::string, std::string>> expect_files;
     std::string expect_stdout;
     bool check_stdout = false;

@@ -37,9 +37,8 @@ class CommandLine : public ::testing::Test {
 
 TEST_F(CommandLine, UsageErrors) {
     const std::vector<std::vector<std::u16string>> bad = {
-        {u"+12"},      {u"-t"},       {u"-t", u"main", u"f"}, {u"-x"},          {u"+12", u"f", u"g"},
-        {u"-"},        {u"-s"},       {u"+x", u"f"},          {u"+3", u"f", u"-t", u"main"},
-        {u"+/abc"},    {u"+", u"f", u"g"}, {u"-tmain", u"f"},
+        {u"+12"}, {u"-t"},       {u"-t", u"main", u"f"},        {u"-x"},    {u"+12", u"f", u"g"}, {u"-"},
+        {u"-s"},  {u"+x", u"f"}, {u"+3", u"f", u"-t", u"main"}, {u"+/abc"}, {u"+", u"f", u"g"},   {u"-tmain", u"f"},
     };
     for (const auto &words : bad) {
         std::u16string joined;
@@ -55,7 +54,8 @@ TEST_F(CommandLine, AcceptedForms) {
     EXPECT_EQ(p.args.file_count, 1);
     EXPECT_EQ(text(p.args.files[0]), u"f");
 
-    for (auto [arg, line] : std::vector<std::pair<std::u16string, int>>{{u"+", 0}, {u"+0", 0}, {u"+12", 12}, {u"+7x", 7}}) {
+    for (auto [arg, line] :
+         std::vector<std::pair<std::u16string, int>>{{u"+", 0}, {u"+0", 0}, {u"+12", 12}, {u"+7x", 7}}) {
         p = parse({arg, u"f"});
         ASSERT_TRUE(p.ok);
         EXPECT_EQ(p.args.line, line);
@@ -97,10 +97,8 @@ TEST_F(CommandLine, SettingsApplyInEitherForm) {
 
 TEST(HelpFile, ExtensionReplacedOrAppended) {
     const std::vector<std::pair<std::u16string, std::u16string>> cases = {
-        {u"d:\\tools\\qom.exe", u"d:\\tools\\qom.hlp"},
-        {u"/usr/local/bin/qom", u"/usr/local/bin/qom.hlp"},
-        {u"/opt/qom.d/qom", u"/opt/qom.d/qom.hlp"},
-        {u"/opt/x.y/qom.bin", u"/opt/x.y/qom.hlp"},
+        {u"d:\\tools\\qom.exe", u"d:\\tools\\qom.hlp"}, {u"/usr/local/bin/qom", u"/usr/local/bin/qom.hlp"},
+        {u"/opt/qom.d/qom", u"/opt/qom.d/qom.hlp"},     {u"/opt/x.y/qom.bin", u"/opt/x.y/qom.hlp"},
         {u"c:\\a.b\\qom", u"c:\\a.b\\qom.hlp"},
     };
     for (const auto &[program, help] : cases) {

@@ -62,20 +62,12 @@ EditorChild run_in_editor(const std::function<std::string()> &body, int rows, in
 
 namespace {
 
-int32_t key(int32_t k) {
-    return dispatch_event({EVENT_KEY, k});
-}
-int32_t wait_expired() {
-    return dispatch_event({EVENT_TIMEOUT, 0});
-}
+int32_t key(int32_t k) { return dispatch_event({EVENT_KEY, k}); }
+int32_t wait_expired() { return dispatch_event({EVENT_TIMEOUT, 0}); }
 
-std::string status_row() {
-    return mem_row(mem_screen, current_window->last_row);
-}
+std::string status_row() { return mem_row(mem_screen, current_window->last_row); }
 
-void map(const char16_t *lhs, const char16_t *rhs) {
-    map_add(&command_maps, lhs, rhs, false);
-}
+void map(const char16_t *lhs, const char16_t *rhs) { map_add(&command_maps, lhs, rhs, false); }
 
 // Escape in normal mode changes nothing but counts as a typed key.
 int32_t idle_keys(int n) {
@@ -84,9 +76,7 @@ int32_t idle_keys(int n) {
     return last;
 }
 
-std::string n(int32_t v) {
-    return std::to_string(v);
-}
+std::string n(int32_t v) { return std::to_string(v); }
 
 TEST(Dispatch, WaitsForPreserveOnlyAfterSixtyKeys) {
     EditorChild child = run_in_editor([] {

@@ -11,9 +11,7 @@
 
 namespace {
 
-std::u16string text_of(GrowString *s) {
-    return gs_text(s);
-}
+std::u16string text_of(GrowString *s) { return gs_text(s); }
 
 std::string utf8(const std::u16string &s) {
     std::string out;
@@ -21,9 +19,7 @@ std::string utf8(const std::u16string &s) {
     return out;
 }
 
-bool always_fail(size_t) {
-    return true;
-}
+bool always_fail(size_t) { return true; }
 
 struct HeapFailure {
     explicit HeapFailure(bool (*hook)(size_t)) { heap_should_fail = hook; }

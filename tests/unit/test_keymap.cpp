@@ -229,9 +229,7 @@ TEST_F(Keymap, UnmappingAHeldPrefixReleasesIt) {
     EXPECT_EQ(delivered(), u"ab");
 }
 
-std::string status_row() {
-    return mem_row(mem_screen, current_window->last_row);
-}
+std::string status_row() { return mem_row(mem_screen, current_window->last_row); }
 
 TEST(KeymapCommands, ErrorsShownOnlyWhenReporting) {
     EditorChild child = run_in_editor([] {

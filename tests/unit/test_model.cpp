@@ -68,9 +68,7 @@ struct HeapFailure {
     ~HeapFailure() { heap_should_fail = nullptr; }
 };
 
-bool always_fail(size_t) {
-    return true;
-}
+bool always_fail(size_t) { return true; }
 
 class Model : public ::testing::Test {
   protected:
@@ -299,9 +297,7 @@ TEST_F(Model, FreedLinesGoInFrontOfThePool) {
 int line_records_allowed;
 
 // Lets a number of line-record allocations through, then refuses them.
-bool limit_line_records(size_t bytes) {
-    return bytes == sizeof(Line) && line_records_allowed-- <= 0;
-}
+bool limit_line_records(size_t bytes) { return bytes == sizeof(Line) && line_records_allowed-- <= 0; }
 
 TEST_F(Model, LinePoolRefillsInBatchesOfUpToOneHundred) {
     struct Case {
