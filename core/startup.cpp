@@ -62,7 +62,7 @@ void load_first_file(Window *w, const StartArgs &args) {
         search_command(w, args.pattern, u'/');
     } else if (args.line >= 0) {
         message_state = 9;
-        goto_line(w, args.line == 0 ? -1 : args.line);
+        goto_line(args.line == 0 ? -1 : args.line);
     }
 }
 

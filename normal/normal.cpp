@@ -14,7 +14,7 @@ int normal_command(int32_t key) {
     }
 }
 
-void goto_line(Window *w, int32_t line) {
-    Line *target = line == -1 ? w->buffer->tail->prev : line_at(w->buffer, static_cast<uint32_t>(line));
-    set_cursor(w, target, 0);
+void goto_line(int32_t n) {
+    Window *w = current_window;
+    set_cursor(w, line_at(w->buffer, static_cast<uint32_t>(n)), 0);
 }

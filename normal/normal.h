@@ -1,9 +1,67 @@
-// Normal-mode commands and motions.
+// Normal mode: the command tables, counts, buffer names and pending
+// operators, and the motion groups the tables call.
 #pragma once
 
 #include <cstdint>
 
+#include "text/growstring.h"
+#include "text/model.h"
+
 struct Window;
 
+constexpr uint32_t NC_MOTION = 2;
+constexpr uint32_t NC_LINEWISE = 4;
+constexpr uint32_t NC_INCLUSIVE = 8;
+constexpr uint32_t NC_ARGUMENT = 16;
+
+constexpr int32_t MOTION_EXCLUSIVE = 1;
+constexpr int32_t MOTION_INCLUSIVE = 2;
+constexpr int32_t MOTION_LINEWISE = 3;
+
+using NormalHandler = int (*)(int32_t key, int32_t argument);
+
+struct NormalCommand {
+    NormalHandler handler;
+    uint32_t flags;
+};
+
+// Normal-mode state.
+extern int32_t count;
+extern int32_t operator_count;
+extern int32_t pending_operator;
+extern Position operator_start;
+extern int32_t command_key;
+extern int32_t awaiting_argument;
+extern int32_t name_given;
+extern char16_t given_name;
+extern char16_t yank_name;
+extern int32_t motion_type;
+extern GrowString repeat_text;
+extern int32_t repeat_state;
+
 int normal_command(int32_t key);
-void goto_line(Window *window, int32_t line);
+
+// The handler groups of the tables.  Motions answer non-zero when they moved.
+int motion_basic(int32_t key, int32_t argument);
+int word_motion(int32_t key, int32_t argument);
+int char_search_motion(int32_t key, int32_t argument);
+int window_line_motion(int32_t key, int32_t argument);
+int page_command(int32_t key, int32_t argument);
+int scroll_command(int32_t key, int32_t argument);
+int z_command(int32_t key, int32_t argument);
+int command_misc(int32_t key, int32_t argument);
+int delete_char_command(int32_t key, int32_t argument);
+int tilde_command(int32_t key, int32_t argument);
+int insert_command(int32_t key, int32_t argument);
+int not_a_command(int32_t key, int32_t argument);
+
+// Motion primitives on a window.
+bool cursor_up(Window *window, int32_t n);
+bool cursor_down(Window *window, int32_t n);
+bool cursor_left(Window *window);
+bool cursor_right(Window *window, bool onto_end);
+bool line_start(Window *window, bool first_nonblank);
+void to_column(Window *window, int32_t column);
+// The cursor of the current window to line n (all ones: the last line).
+void goto_line(int32_t n);
+void keep_cursor_in_window(Window *window);

@@ -21,4 +21,16 @@ struct ChangeRecord {
     int32_t cursor_index;
 };
 
+// Lines put in minus lines taken out since the last begin_command.
+extern int32_t lines_delta;
+
+bool begin_command(Window *window);
+void end_command(Window *window);
+void record_cursor(Window *window);
+void replace_text(Window *window, Line *line, int32_t start, int32_t count, const char16_t *text);
+void replace_lines(Window *window, Line *first, int32_t count, Line *chain);
+void replbuffer(Window *window, Line *chain);
+void undo(Window *window);
+void free_changes(ChangeRecord *list);
+void report_lines(Window *window);
 bool edit_changed(Window *window, intptr_t value, bool report);
