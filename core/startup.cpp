@@ -18,6 +18,7 @@
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
+#include "patterns/tags.h"
 #include "text/marks.h"
 #include "text/model.h"
 
@@ -68,7 +69,7 @@ void load_first_file(Window *w, const StartArgs &args) {
 
 void start_with_tag(Window *w, const char16_t *tag) {
     message_state = 0x69;
-    if (!tag_lookup(w, tag, true)) {
+    if (!tag_lookup(w, tag, false, true)) {
         platform_sleep(2000);
         show_file_info(w);
     }

@@ -1,7 +1,34 @@
-// Ex commands.
+// Ex commands: the command line parser and the file, buffer and window
+// commands.
 #pragma once
 
+#include <cstdint>
+
 struct Window;
+struct Line;
 
 void ex_execute(const char16_t *text, bool report);
-bool ex_next(Window *window, int count, char16_t **names, bool bang);
+
+// File, buffer and window commands.
+void ex_quit(Window *window, bool bang);
+void ex_split(Window *window);
+bool ex_new_buffer(Window *window, const char16_t *name);
+void ex_close(Window *window, bool bang);
+void ex_xit(Window *window);
+bool ex_edit(Window *window, bool bang, const char16_t *name);
+void ex_args(Window *window);
+bool ex_next(Window *window, int count, char16_t **words, bool bang);
+void ex_rewind(Window *window, bool bang);
+bool ex_write(Window *window, const char16_t *name, Line *first, Line *last, bool bang);
+void ex_write_quit(Window *window, const char16_t *name, bool bang);
+void ex_read(Window *window, const char16_t *name, Line *line);
+void ex_edit_alternate(Window *window);
+void ex_compare();
+bool ex_more_files();
+void ex_shell_command(Window *window, const char16_t *command);
+void ex_shell(Window *window);
+void ex_suspend(Window *window);
+void ex_show_line_number(Window *window, Line *line);
+void ex_help(Window *window);
+bool ex_source(bool report, const char16_t *path);
+void ex_line_op(char16_t operation, Line *first, Line *last, Line *destination);

@@ -1,14 +1,9 @@
-// Searching and tags: not yet built, so every search fails as "not found".
+// Searching: not yet built, so every search fails as "Pattern not found".
 #include "patterns/search.h"
 
 #include "display/message.h"
 
 bool search_command(Window *w, const char16_t *, char16_t) {
     show_error(w, u"Pattern not found");
-    return false;
-}
-
-bool tag_lookup(Window *w, const char16_t *, bool) {
-    show_error(w, u"Tag not found");
     return false;
 }

@@ -3,7 +3,31 @@
 
 #include <cstdint>
 
-struct Line;
+#include "text/model.h"
 
-// Keeps a text in the yank buffer of that name, as one whole line.
-void yank_store_text(char16_t name, const char16_t *text, bool as_line);
+struct Window;
+
+constexpr int32_t YANK_EMPTY = 0;
+constexpr int32_t YANK_CHARS = 1;
+constexpr int32_t YANK_LINES = 2;
+
+struct YankBuffer {
+    int32_t type;
+    char16_t *first_text; // owned
+    char16_t *last_text;  // owned, or null
+    Line *lines;          // owned chain, or null
+};
+
+// One for each name from ' ' to 'Z'; letters are folded to upper case.
+constexpr int YANK_BUFFER_COUNT = 59;
+extern YankBuffer yank_buffers[YANK_BUFFER_COUNT];
+
+YankBuffer *yank_lookup(char16_t name);
+void yank_clear(YankBuffer *buffer);
+void yank_shift_numbered();
+bool yank_store(Buffer *source, Position start, Position end, bool characterwise, char16_t name);
+bool yank_store_text(char16_t name, const char16_t *text, bool as_line);
+void yank_put(Window *window, Position pos, bool before, char16_t name);
+void yank_execute(Window *window, char16_t name, bool as_keys);
+Line *copy_lines(Line *first, Line *stop);
+char16_t *copy_chars(Position from, Position to);

@@ -1,0 +1,18 @@
+// Operators, indent and shift, opening and joining lines.
+#pragma once
+
+#include <cstdint>
+
+#include "text/model.h"
+
+int32_t get_indent(const Line *line);
+int32_t set_indent(Line *line, int32_t width);
+void shift_lines(int32_t direction, Line *first, Line *last);
+bool open_line(bool split);
+bool open_line_above();
+bool join_lines();
+bool at_line_end(const Position *pos);
+void shift_op(int32_t op, int32_t motion_key, int32_t argument, int32_t count, Position start, Position end);
+void delete_op(int32_t motion_key, int32_t argument, int32_t count, Position start, Position end);
+void change_op(int32_t motion_key, int32_t argument, int32_t count, Position start, Position end);
+void yank_op(Position start, Position end);
