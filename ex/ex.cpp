@@ -1,18 +1,9 @@
-// Ex commands.  Until the parser and the command table arrive, only quitting
-// is known, and the file commands show the name they were given.
+// The file, buffer and window commands: placeholders until they arrive.
 #include "ex/ex.h"
 
 #include "console/process.h"
 #include "display/message.h"
 #include "text/model.h"
-
-void ex_execute(const char16_t *text, bool report) {
-    while (*text == u' ' || *text == u'\t') text++;
-    static const char16_t *const quits[] = {u"q", u"q!", u"quit", u"quit!"};
-    for (const char16_t *q : quits)
-        if (wstr_cmp(text, q) == 0) editor_exit(0);
-    if (report) show_error(current_window, u"Unrecognized command");
-}
 
 namespace {
 
