@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct Line;
+struct TextFile;
 struct Window;
 
 struct TextFormat {
@@ -29,3 +31,19 @@ bool format_select(int32_t index);
 bool codetype_select(int32_t codetype);
 bool check_format(Window *window, intptr_t value, bool report);
 bool check_codetype(Window *window, intptr_t value, bool report);
+
+// The first row whose only terminator is the character; with switch_format
+// it becomes the current row and the "format" parameter (marked changed).
+bool format_find_single(int32_t c, bool switch_format);
+
+// Reads a file into a chain of lines: the number of lines, or -1 when the
+// file does not exist, -2 when it cannot be opened, -4 when memory ran out.
+int32_t text_read_file(Window *window, const char16_t *path, Line **first, Line **last, const char16_t *note,
+                       const char16_t *missing, bool detect);
+// Writes the window's buffer from first to last (none: its first and last
+// line) under the "format" and "codetype" parameters.
+bool text_write_file(Window *window, const char16_t *path, Line *first, Line *last, bool force);
+// Writes the lines to an open file, which it closes, each with the
+// terminators of the format; the counts go to the slots that are given.
+bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t *chars, int32_t *lines,
+                      int32_t format);

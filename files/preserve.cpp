@@ -2,3 +2,5 @@
 #include "files/preserve.h"
 
 void preserve_all() {}
+
+bool preserve_before_write(Window *) { return true; }

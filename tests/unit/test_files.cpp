@@ -1,0 +1,668 @@
+// Text files: the read loop and its line ends, the writers and their
+// terminators, the three code types with the byte-order mark, code-page
+// conversion without loss, and the file tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "console/locale.h"
+#include "console/platform.h"
+#include "core/input.h"
+#include "core/startup.h"
+#include "display/windows.h"
+#include "files/codepage.h"
+#include "files/format.h"
+#include "files/textfile.h"
+#include "params/params.h"
+#include "tests/harness/memconsole.h"
+#include "text/model.h"
+
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+std::string utf8(const std::u16string &s) { return mem_utf8(s.data(), static_cast<int>(s.size())); }
+
+// Control characters and escapes made visible, for readable failures.
+std::string shown(const std::u16string &s) {
+    std::string out;
+    char hex[16];
+    for (char16_t c : s) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            std::snprintf(hex, sizeof hex, "<%X>", static_cast<unsigned>(c));
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string shown(const Lines &lines) {
+    std::string out;
+    for (const auto &l : lines) out += (out.empty() ? "" : "|") + shown(l);
+    return out;
+}
+
+class Files : public ::testing::Test {
+  protected:
+    static Window *window;
+    static Buffer *buffer;
+    std::string dir;
+
+    void SetUp() override {
+        saved_window = current_window;
+        saved_buffer = current_buffer;
+        saved_count = window_count;
+        saved_state = message_state;
+        mem_screen_reset(mem_screen, 20, 150);
+        if (!window) {
+            unsetenv("QOMINIT");
+            char16_t name[] = u"qom";
+            char16_t *argv[] = {name, nullptr};
+            window = editor_start(1, argv);
+            buffer = current_buffer;
+        }
+        current_window = window;
+        current_buffer = buffer;
+        window_count = 1;
+        mem_screen->active = true;
+        param_init();
+        param_store(P_CODEPAGE, 65001);
+        buffer->flags = 0;
+        gs_clear(&window->message);
+        input_state = STATE_NORMAL;
+        message_state = 0xffff;
+        char tmpl[] = "/tmp/qom-files-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+
+    void TearDown() override {
+        std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
+        heap_should_fail = nullptr;
+        current_window = saved_window;
+        current_buffer = saved_buffer;
+        window_count = saved_count;
+        message_state = saved_state;
+    }
+
+    std::string native(const std::string &name) const { return dir + "/" + name; }
+    std::u16string path(const std::string &name) const { return to_utf16(native(name)); }
+
+    void put_file(const std::string &name, const std::string &bytes) const {
+        std::ofstream(native(name), std::ios::binary) << bytes;
+    }
+    std::string file_bytes(const std::string &name) const {
+        std::ifstream in(native(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string message() const { return utf8(gs_text(&window->message)); }
+    // The message with the temporary folder taken out of the file name.
+    std::string short_message() const {
+        std::string m = message(), prefix = dir + "/";
+        for (size_t at; (at = m.find(prefix)) != std::string::npos;) m.erase(at, prefix.size());
+        return m;
+    }
+
+    // Reads the file; the chain is freed and its texts returned.
+    int32_t read(const std::string &name, Lines *lines, bool detect = true, const char16_t *note = u"") {
+        Line *first = nullptr, *last = nullptr;
+        int32_t n = text_read_file(window, path(name).c_str(), &first, &last, note, u" [New file]", detect);
+        lines->clear();
+        for (Line *l = first; l; l = l->next) lines->emplace_back(l->text);
+        if (first) {
+            EXPECT_EQ(last->next, nullptr);
+        }
+        free_lines(first);
+        return n;
+    }
+
+    // Makes the buffer hold these lines.
+    void install(const Lines &lines) const {
+        Line *head = buffer->head, *tail = buffer->tail;
+        Line *old = head->next;
+        tail->prev->next = nullptr;
+        if (old != tail) free_lines(old);
+        Line *prev = head;
+        uint32_t number = 0;
+        for (const auto &text : lines) {
+            Line *l = new_line(static_cast<int32_t>(text.size() + 1));
+            std::copy(text.begin(), text.end(), l->text);
+            l->text[text.size()] = 0;
+            l->number = ++number;
+            prev->next = l;
+            l->prev = prev;
+            prev = l;
+        }
+        if (lines.empty()) {
+            Line *l = new_line(1);
+            l->number = 1;
+            prev->next = l;
+            l->prev = prev;
+            prev = l;
+        }
+        prev->next = tail;
+        tail->prev = prev;
+        buffer->first = head->next;
+    }
+
+    bool write(const std::string &name, bool force = false) {
+        return text_write_file(window, path(name).c_str(), nullptr, nullptr, force);
+    }
+
+  private:
+    Window *saved_window = nullptr;
+    Buffer *saved_buffer = nullptr;
+    int saved_count = 0;
+    uint32_t saved_state = 0;
+};
+
+Window *Files::window = nullptr;
+Buffer *Files::buffer = nullptr;
+
+// The read loop's states and line ends.
+struct ReadCase {
+    const char *what;
+    int32_t format;
+    bool detect;
+    std::string bytes;
+    const char *lines;    // shown, '|' between lines
+    const char *summary;  // after the file name
+    int32_t format_after; // the "format" parameter after the read
+};
+
+TEST_F(Files, ReadLoopTable) {
+    using namespace std::string_literals;
+    const ReadCase cases[] = {
+        {"empty file", 2, true, "", "", " [multibyte,dos] 0/0", 2},
+        {"no final LF", 5, true, "abc", "abc", " [multibyte,unix] 1/3 (incomplete last line)", 5},
+        {"ten dos characters", 2, true, "a\r\nb\nc\rd\r\n", "a|b|c|d", " [multibyte,dos] 4/11", 2},
+        {"ten, not detecting", 2, false, "a\r\nb\nc\rd\r\n", "a|b|c|d", " [multibyte,dos] 4/11", 2},
+        {"first line lone LF", 2, true, "a\nb\r\nc\n", "a|b<D>|c", " [multibyte,unix] 3/7", 5},
+        {"first line lone CR", 2, true, "a\rb\rc\n", "a|b|c<A>", " [multibyte,macintosh] 3/7 (incomplete last line)",
+         1},
+        {"lone LF, not detecting", 2, false, "a\nb\r\n", "a|b", " [multibyte,dos] 2/5", 2},
+        {"Ctrl-Z at a line start", 2, true,
+         "a\r\n\x1a"
+         "b\r\n",
+         "a", " [multibyte,dos] 1/3", 2},
+        {"Ctrl-Z inside a line", 2, true,
+         "a\r\nbc\x1a"
+         "d\r\n",
+         "a|bc", " [multibyte,dos] 2/5 (incomplete last line)", 2},
+        {"Ctrl-Z under unix", 5, true, "a\x1a\n", "a<1A>", " [multibyte,unix] 1/3", 5},
+        {"letter and CR at the end", 2, true, "a\r\nb\r", "a|b", " [multibyte,dos] 2/5 (incomplete last line)", 2},
+        {"CR before LF under unix", 5, true, "a\r\n", "a<D>", " [multibyte,unix] 1/3", 5},
+        {"three NULs", 5, true, "a\0b\0\0\n"s, "ab", " [multibyte,unix] 1/6 (3 null characters)", 5},
+        {"one NUL", 5, true, "\0a\n"s, "a", " [multibyte,unix] 1/3 (1 null character)", 5},
+        {"cstring", 0, true, "ab\0\ncd\0"s, "ab|<A>cd", " [multibyte,cstring] 2/7", 0},
+        {"qnx", 3, true,
+         "a\rb\nc\x1e"
+         "d\x1e",
+         "a<D>b<A>c|d", " [multibyte,qnx] 2/8", 3},
+        {"tos lone LF", 4, true, "a\nb\r\n", "a|b<D>", " [multibyte,unix] 2/5", 5},
+        {"NUL and no final line end", 2, true, "a\r\nb\0"s, "a|b",
+         " [multibyte,dos] 2/5 (1 null character) (incomplete last line)", 2},
+    };
+    for (const ReadCase &c : cases) {
+        param_init();
+        param_store(P_CODEPAGE, 65001);
+        param_store(P_FORMAT, c.format);
+        params[P_FORMAT].flags &= ~PARAM_CHANGED;
+        put_file("f", c.bytes);
+        Lines lines;
+        int32_t n = read("f", &lines, c.detect);
+        EXPECT_EQ(n, static_cast<int32_t>(lines.size())) << c.what;
+        EXPECT_EQ(shown(lines), c.lines) << c.what;
+        EXPECT_EQ(short_message(), std::string("\"f\"") + c.summary) << c.what;
+        EXPECT_EQ(param_value(P_FORMAT), c.format_after) << c.what;
+        EXPECT_EQ((params[P_FORMAT].flags & PARAM_CHANGED) != 0, c.format_after != c.format) << c.what;
+        EXPECT_EQ(current_format_name, format_names[c.format_after]) << c.what;
+    }
+}
+
+TEST_F(Files, MissingAndUnreadableFiles) {
+    Lines lines;
+    EXPECT_EQ(read("none", &lines), -1);
+    EXPECT_EQ(short_message(), "\"none\" [New file] [multibyte,dos]");
+    mkdir(native("dir").c_str(), 0755);
+    EXPECT_EQ(read("dir", &lines), -2);
+    EXPECT_EQ(short_message(), "Can't read \"dir\"");
+    if (geteuid() != 0) {
+        put_file("secret", "x\n");
+        chmod(native("secret").c_str(), 0);
+        EXPECT_EQ(read("secret", &lines), -2);
+    }
+}
+
+TEST_F(Files, ProgressMessageNamesTheNote) {
+    put_file("f", "a\r\n");
+    Lines lines;
+    // The summary replaces the progress message; the note is in both.
+    read("f", &lines, true, u" [Read only]");
+    EXPECT_EQ(short_message(), "\"f\" [multibyte,dos] [Read only] 1/3");
+}
+
+TEST_F(Files, MemoryRunningOutGivesMinusFourAndNoChain) {
+    put_file("long", std::string(3000, 'x') + "\n");
+    heap_should_fail = [](size_t bytes) { return bytes >= 4096 && bytes < 100000; };
+    Line *first = reinterpret_cast<Line *>(1), *last = reinterpret_cast<Line *>(1);
+    EXPECT_EQ(text_read_file(window, path("long").c_str(), &first, &last, u"", u"", true), -4);
+    heap_should_fail = nullptr;
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(last, nullptr);
+}
+
+TEST_F(Files, LongLinesAndManyBlocks) {
+    std::string big;
+    for (int i = 0; i < 5000; i++) big += std::string(static_cast<size_t>(i % 97), 'a' + i % 26) + "\r\n";
+    big += std::string(200000, 'z') + "\r\n";
+    put_file("big", big);
+    Lines lines;
+    ASSERT_EQ(read("big", &lines), 5001);
+    EXPECT_EQ(lines[4999], std::u16string(4999 % 97, u'a' + 4999 % 26));
+    EXPECT_EQ(lines[5000].size(), 200000u);
+    install(lines);
+    ASSERT_TRUE(write("copy"));
+    EXPECT_EQ(file_bytes("copy"), big);
+}
+
+// Every format's terminators, after the last line too.
+TEST_F(Files, WriteTerminatorsOfEveryFormat) {
+    using namespace std::string_literals;
+    struct {
+        int32_t format;
+        std::string bytes;
+        const char *summary;
+    } cases[] = {
+        {0, "abc\0de\0"s, " [multibyte,cstring] 2/7"},
+        {1, "abc\rde\r", " [multibyte,macintosh] 2/7"},
+        {2, "abc\r\nde\r\n", " [multibyte,dos] 2/9"},
+        {3,
+         "abc\x1e"
+         "de\x1e",
+         " [multibyte,qnx] 2/7"},
+        {4, "abc\r\nde\r\n", " [multibyte,tos] 2/9"},
+        {5, "abc\nde\n", " [multibyte,unix] 2/7"},
+    };
+    for (const auto &c : cases) {
+        param_store(P_FORMAT, c.format);
+        install({u"abc", u"de"});
+        buffer->flags |= BUF_MODIFIED;
+        ASSERT_TRUE(write("out")) << c.format;
+        EXPECT_EQ(file_bytes("out"), c.bytes) << c.format;
+        EXPECT_EQ(short_message(), std::string("\"out\"") + c.summary);
+        EXPECT_EQ(buffer->flags & BUF_MODIFIED, 0u);
+    }
+}
+
+TEST_F(Files, FiveLinesOfThreeCount) {
+    install({u"abc", u"def", u"ghi", u"jkl", u"mno"});
+    ASSERT_TRUE(write("five"));
+    EXPECT_EQ(short_message(), "\"five\" [multibyte,dos] 5/25");
+    param_store(P_FORMAT, 5);
+    ASSERT_TRUE(write("five"));
+    EXPECT_EQ(short_message(), "\"five\" [multibyte,unix] 5/20");
+}
+
+TEST_F(Files, PartOfTheBufferKeepsItModified) {
+    install({u"a", u"b", u"c"});
+    buffer->flags |= BUF_MODIFIED;
+    Line *second = buffer->first->next;
+    ASSERT_TRUE(text_write_file(window, path("part").c_str(), second, second, false));
+    EXPECT_EQ(file_bytes("part"), "b\r\n");
+    EXPECT_NE(buffer->flags & BUF_MODIFIED, 0u);
+    ASSERT_TRUE(text_write_file(window, path("tail").c_str(), second, nullptr, false));
+    EXPECT_EQ(file_bytes("tail"), "b\r\nc\r\n");
+}
+
+TEST_F(Files, ReadOnlyAndPermission) {
+    install({u"new"});
+    put_file("f", "old\n");
+    param_store(P_READONLY, 1);
+    EXPECT_FALSE(write("f"));
+    EXPECT_EQ(short_message(), "\"f\" File is read only");
+    EXPECT_EQ(file_bytes("f"), "old\n");
+    param_store(P_READONLY, 0);
+    buffer->flags |= BUF_READONLY;
+    EXPECT_FALSE(write("f"));
+    EXPECT_TRUE(write("f", true));
+    EXPECT_EQ(file_bytes("f"), "new\r\n");
+    buffer->flags = 0;
+    chmod(native("f").c_str(), 0444);
+    EXPECT_FALSE(write("f", true));
+    EXPECT_EQ(short_message(), "\"f\" Permission denied");
+    EXPECT_EQ(file_bytes("f"), "new\r\n");
+}
+
+TEST_F(Files, FileTests) {
+    put_file("plain", "x");
+    put_file("locked", "x");
+    chmod(native("locked").c_str(), 0444);
+    mkdir(native("dir").c_str(), 0755);
+    EXPECT_TRUE(file_exists(path("plain").c_str()));
+    EXPECT_TRUE(file_exists(path("dir").c_str()));
+    EXPECT_FALSE(file_exists(path("none").c_str()));
+    EXPECT_TRUE(file_writable(path("plain").c_str()));
+    EXPECT_TRUE(file_writable(path("none").c_str()));
+    EXPECT_FALSE(file_writable(path("dir").c_str()));
+    EXPECT_FALSE(file_writable(path("locked").c_str())); // also for the superuser
+    if (geteuid() != 0) {
+        put_file("theirs", "x");
+        chmod(native("theirs").c_str(), 0464); // writable by the group only, not by its owner
+        EXPECT_FALSE(file_writable(path("theirs").c_str()));
+    }
+}
+
+TEST_F(Files, WritingKeepsTheFileItself) {
+    put_file("f", "old\n");
+    chmod(native("f").c_str(), 0640);
+    ASSERT_EQ(link(native("f").c_str(), native("other").c_str()), 0);
+    install({u"new"});
+    ASSERT_TRUE(write("f"));
+    struct stat st;
+    ASSERT_EQ(stat(native("f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(file_bytes("other"), "new\r\n");
+}
+
+TEST_F(Files, FileNamesKeepBytesTheLocaleCannotRead) {
+    std::string name = "n\xff\xfe.txt";
+    put_file(name, "a\r\n");
+    Lines lines;
+    EXPECT_EQ(read(name, &lines), 1);
+    install({u"b"});
+    ASSERT_TRUE(write(name));
+    EXPECT_EQ(file_bytes(name), "b\r\n");
+}
+
+// The byte-order mark in both directions.
+TEST_F(Files, ByteOrderMark) {
+    using namespace std::string_literals;
+    put_file("u", "\xff\xfe"
+                  "a\0\r\0\n\0\x42\x6c\r\0\n\0"s);
+    Lines lines;
+    for (int32_t asked : {CODE_MULTIBYTE, CODE_BINARY}) {
+        param_store(P_CODETYPE, asked);
+        params[P_CODETYPE].flags &= ~PARAM_CHANGED;
+        ASSERT_EQ(read("u", &lines), 2);
+        EXPECT_EQ(shown(lines), "a|<6C42>");
+        EXPECT_EQ(param_value(P_CODETYPE), CODE_UNICODE);
+        EXPECT_NE(params[P_CODETYPE].flags & PARAM_CHANGED, 0u);
+        EXPECT_EQ(short_message(), "\"u\" [unicode,dos] 2/6");
+    }
+    install(lines);
+    ASSERT_TRUE(write("back"));
+    EXPECT_EQ(file_bytes("back"), file_bytes("u"));
+
+    // Not detecting: the parameter stays; the summary names it.
+    param_store(P_CODETYPE, CODE_MULTIBYTE);
+    ASSERT_EQ(read("u", &lines, false), 2);
+    EXPECT_EQ(shown(lines), "a|<6C42>");
+    EXPECT_EQ(param_value(P_CODETYPE), CODE_MULTIBYTE);
+    EXPECT_EQ(short_message(), "\"u\" [multibyte,dos] 2/6");
+
+    // No mark: "unicode" reads as multibyte, and the other types write none.
+    put_file("plain", "ab\r\n");
+    param_store(P_CODETYPE, CODE_UNICODE);
+    ASSERT_EQ(read("plain", &lines), 1);
+    EXPECT_EQ(shown(lines), "ab");
+    EXPECT_EQ(param_value(P_CODETYPE), CODE_MULTIBYTE);
+    param_store(P_CODETYPE, CODE_BINARY);
+    install({u"ab"});
+    ASSERT_TRUE(write("bin"));
+    EXPECT_EQ(file_bytes("bin"), "ab\r\n");
+}
+
+TEST_F(Files, OddLengthUnicodeDropsTheLoneByte) {
+    using namespace std::string_literals;
+    put_file("odd", "\xff\xfe"
+                    "a\0\n\0b"s);
+    param_store(P_FORMAT, 5);
+    Lines lines;
+    ASSERT_EQ(read("odd", &lines), 1);
+    EXPECT_EQ(shown(lines), "a");
+    EXPECT_EQ(short_message(), "\"odd\" [unicode,unix] 1/2");
+}
+
+TEST_F(Files, BinaryIsOneBytePerCharacter) {
+    std::string bytes;
+    for (int b = 1; b < 256; b++)
+        if (b != '\n') bytes += static_cast<char>(b);
+    bytes += '\n';
+    put_file("b", bytes);
+    param_store(P_CODETYPE, CODE_BINARY);
+    param_store(P_FORMAT, 5);
+    Lines lines;
+    ASSERT_EQ(read("b", &lines), 1);
+    ASSERT_EQ(lines[0].size(), 254u);
+    EXPECT_EQ(lines[0][253], 0xFF);
+    install({lines[0], u"\u4142"}); // a wide character writes as its low byte
+    ASSERT_TRUE(write("out"));
+    EXPECT_EQ(file_bytes("out"), bytes + "B\n");
+}
+
+// Real files round-trip in every format and code type.
+TEST_F(Files, RoundTripEveryFormatAndCodeType) {
+    const Lines wide = {u"plain", u"", u"caf\u00e9 \u6f22\u5b57", u"\U0001F600 face", u"tab\there"};
+    const Lines narrow = {u"plain", u"", u"caf\u00e9 \u00ff", u"tab\there"};
+    for (int32_t codetype = 0; codetype < 3; codetype++) {
+        for (int32_t format = 0; format < FORMAT_COUNT; format++) {
+            const Lines &text = codetype == CODE_BINARY ? narrow : wide;
+            param_init();
+            param_store(P_CODEPAGE, 65001);
+            param_store(P_CODETYPE, codetype);
+            param_store(P_FORMAT, format);
+            install(text);
+            ASSERT_TRUE(write("rt")) << codetype << "/" << format;
+            std::string bytes = file_bytes("rt");
+            EXPECT_EQ(bytes.compare(0, 2, "\xff\xfe") == 0, codetype == CODE_UNICODE);
+            Lines lines;
+            ASSERT_EQ(read("rt", &lines), static_cast<int32_t>(text.size()));
+            EXPECT_EQ(lines, text) << codetype << "/" << format;
+            install(lines);
+            ASSERT_TRUE(write("rt2"));
+            EXPECT_EQ(file_bytes("rt2"), bytes) << codetype << "/" << format;
+        }
+    }
+}
+
+TEST_F(Files, RoundTripInCodePages) {
+    struct {
+        int32_t codepage;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {1252, u"caf\u00e9 \u20ac", "caf\xe9 \x80"},
+        {1251, u"\u0416\u0438", "\xc6\xe8"},
+        {437, u"\u00c7\u2591", "\x80\xb0"},
+        {28605, u"\u20ac", "\xa4"},
+        {20866, u"\u0430", "\xc1"},
+        {932, u"a\u3042\uff71", "a\x82\xa0\xb1"},
+        {936, u"\u6c49", "\xba\xba"},
+        {949, u"\ud55c", "\xc7\xd1"},
+        {950, u"\u4e2d", "\xa4\xa4"},
+        {65001, u"\u00e9\u6f22\U0001F600", "\xc3\xa9\xe6\xbc\xa2\xf0\x9f\x98\x80"},
+    };
+    param_store(P_FORMAT, 5);
+    for (const auto &c : cases) {
+        param_store(P_CODEPAGE, c.codepage);
+        put_file("cp", c.bytes + "\n");
+        Lines lines;
+        ASSERT_EQ(read("cp", &lines), 1) << c.codepage;
+        EXPECT_EQ(shown(lines[0]), shown(c.text)) << c.codepage;
+        install(lines);
+        ASSERT_TRUE(write("cp2")) << c.codepage << " " << short_message();
+        EXPECT_EQ(file_bytes("cp2"), c.bytes + "\n") << c.codepage;
+    }
+}
+
+// A single-byte character followed by a lead byte, and characters cut by the
+// end of a block, come out whole.
+TEST_F(Files, CharactersCutByTheBlockEnd) {
+    param_store(P_FORMAT, 5);
+    struct {
+        int32_t codepage;
+        std::string character;
+        char16_t unit;
+    } cases[] = {{932, "\x82\xa0", u'\u3042'}, {65001, "\xe6\xbc\xa2", u'\u6f22'}, {936, "\xba\xba", u'\u6c49'}};
+    for (const auto &c : cases) {
+        param_store(P_CODEPAGE, c.codepage);
+        for (size_t before : {TEXT_BLOCK - 1, TEXT_BLOCK - 2, TEXT_BLOCK, TEXT_BLOCK + 1}) {
+            std::string bytes = std::string(before, 'a') + c.character + "b\n";
+            put_file("cut", bytes);
+            Lines lines;
+            ASSERT_EQ(read("cut", &lines), 1);
+            ASSERT_EQ(lines[0].size(), before + 2) << c.codepage << " at " << before;
+            EXPECT_EQ(lines[0][before], c.unit) << c.codepage << " at " << before;
+            EXPECT_EQ(lines[0][before + 1], u'b');
+            install(lines);
+            ASSERT_TRUE(write("cut2"));
+            EXPECT_EQ(file_bytes("cut2"), bytes);
+        }
+    }
+}
+
+// Four-byte UTF-8 characters are surrogate pairs inside and one character
+// again on disk, also when the pair is split between two write blocks.
+TEST_F(Files, FourByteCharactersAreSurrogatePairs) {
+    param_store(P_FORMAT, 5);
+    put_file("emoji", "\xf0\x9f\x98\x80\xf0\x90\x80\x80\n");
+    Lines lines;
+    ASSERT_EQ(read("emoji", &lines), 1);
+    EXPECT_EQ(shown(lines[0]), "<D83D><DE00><D800><DC00>");
+    std::u16string line(TEXT_BLOCK - 1, u'x');
+    line += u"\U0001F600";
+    install({line});
+    ASSERT_TRUE(write("split"));
+    EXPECT_EQ(file_bytes("split"), std::string(TEXT_BLOCK - 1, 'x') + "\xf0\x9f\x98\x80\n");
+}
+
+// Bytes not valid in the code page come back unchanged.
+TEST_F(Files, InvalidBytesRoundTrip) {
+    param_store(P_FORMAT, 5);
+    param_store(P_CODEPAGE, 65001);
+    put_file("bad", "a\xff\xc3(\xed\xa0\x80\xc0\xaf\xf0\x9f\x98\n");
+    Lines lines;
+    ASSERT_EQ(read("bad", &lines), 1);
+    EXPECT_EQ(shown(lines[0]), "a<DCFF><DCC3>(<DCED><DCA0><DC80><DCC0><DCAF><DCF0><DC9F><DC98>");
+    install(lines);
+    ASSERT_TRUE(write("bad2"));
+    EXPECT_EQ(file_bytes("bad2"), file_bytes("bad"));
+
+    // A lead byte with no valid partner, in a double-byte page.
+    param_store(P_CODEPAGE, 932);
+    put_file("lead", "\x81 a\x82\xa0\xff\x82\n");
+    ASSERT_EQ(read("lead", &lines), 1);
+    EXPECT_EQ(shown(lines[0]), "<DC81> a<3042><DCFF><DC82>");
+    install(lines);
+    ASSERT_TRUE(write("lead2"));
+    EXPECT_EQ(file_bytes("lead2"), file_bytes("lead"));
+
+    // Every byte value but NUL, in a pseudo-random file, in several pages.
+    // (Not 932, 949 or 950: some of their valid pairs are second spellings
+    // of characters that have a first one, and are written back in the first.)
+    std::string noise;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 300000; i++) {
+        seed = seed * 1103515245 + 12345;
+        char b = static_cast<char>((seed >> 16) & 0xFF);
+        noise += b ? b : '\n';
+    }
+    noise += '\n';
+    put_file("noise", noise);
+    for (int32_t codepage : {65001, 1252, 1251, 936, 20127, 28591, 866}) {
+        param_store(P_CODEPAGE, codepage);
+        ASSERT_GT(read("noise", &lines), 0) << codepage;
+        install(lines);
+        ASSERT_TRUE(write("noise2")) << codepage << " " << short_message();
+        std::string got = file_bytes("noise2");
+        size_t at = 0;
+        while (at < got.size() && at < noise.size() && got[at] == noise[at]) at++;
+        char where[64];
+        std::snprintf(where, sizeof where, " differs at %zu: %02x %02x %02x %02x", at,
+                      at < noise.size() ? static_cast<unsigned char>(noise[at]) : 0u,
+                      at + 1 < noise.size() ? static_cast<unsigned char>(noise[at + 1]) : 0u,
+                      at < got.size() ? static_cast<unsigned char>(got[at]) : 0u,
+                      at + 1 < got.size() ? static_cast<unsigned char>(got[at + 1]) : 0u);
+        EXPECT_TRUE(got == noise) << codepage << where;
+    }
+}
+
+// A character the code page cannot hold leaves file and buffer alone.
+TEST_F(Files, UnwritableCharacterIsReported) {
+    put_file("f", "old\r\n");
+    param_store(P_CODEPAGE, 1252);
+    install({u"fine \u00e9", u"\u6f22", u"\u0416"});
+    buffer->flags |= BUF_MODIFIED;
+    EXPECT_FALSE(write("f"));
+    EXPECT_EQ(short_message(), "\"f\" Line 2 cannot be written in code page 1252");
+    EXPECT_EQ(file_bytes("f"), "old\r\n");
+    EXPECT_NE(buffer->flags & BUF_MODIFIED, 0u);
+    EXPECT_EQ(buffer->first->next->text, std::u16string(u"\u6f22"));
+    // A lone surrogate has no UTF-8 form either; "unicode" holds everything.
+    param_store(P_CODEPAGE, 65001);
+    install({u"a", u"b", std::u16string(1, u'\xd800')});
+    EXPECT_FALSE(write("f"));
+    EXPECT_EQ(short_message(), "\"f\" Line 3 cannot be written in code page 65001");
+    param_store(P_CODETYPE, CODE_UNICODE);
+    EXPECT_TRUE(write("f"));
+}
+
+TEST_F(Files, OpenModesAndGets) {
+    put_file("g", std::string(600, 'x') + "\nend");
+    EXPECT_EQ(text_open(path("g").c_str(), u"rx", CODE_MULTIBYTE), nullptr);
+    EXPECT_EQ(text_open(path("new").c_str(), u"wq", CODE_MULTIBYTE), nullptr);
+    EXPECT_FALSE(file_exists(path("new").c_str()));
+    EXPECT_EQ(text_open(path("g").c_str(), u"", CODE_MULTIBYTE), nullptr);
+    TextFile *f = text_open(path("g").c_str(), u"r", CODE_MULTIBYTE);
+    ASSERT_NE(f, nullptr);
+    char16_t buf[512];
+    buf[0] = u'?';
+    EXPECT_EQ(text_gets(buf, 1, f), nullptr);
+    EXPECT_EQ(buf[0], 0);
+    char16_t *end = text_gets(buf, 512, f);
+    ASSERT_EQ(end, buf + 511);
+    end = text_gets(buf, 512, f);
+    ASSERT_EQ(end, buf + 90);
+    EXPECT_EQ(buf[89], u'\n');
+    text_ungetc(u'E', f);
+    text_ungetc(u'Q', f); // the second push replaces the first
+    end = text_gets(buf, 512, f);
+    ASSERT_EQ(end, buf + 4);
+    EXPECT_EQ(std::u16string(buf), u"Qend");
+    EXPECT_EQ(text_gets(buf, 512, f), nullptr);
+    EXPECT_EQ(text_getc(f), -1);
+    EXPECT_EQ(text_close(f), 0);
+
+    f = text_open(path("p").c_str(), u"w", CODE_UNICODE);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(text_puts(u"hi", f), 2);
+    EXPECT_EQ(text_putc(u'!', f), u'!');
+    EXPECT_EQ(text_close(f), 0);
+    EXPECT_EQ(file_bytes("p"), std::string("\xff\xfeh\0i\0!\0", 8));
+}
+
+TEST_F(Files, CodePagesAgreeWithTheParameterCheck) {
+    for (int32_t codepage : {0,     437,   737,   850,   852,   866,   874,  932,   936,   949,   950,   1250,  1251,
+                             1252,  1253,  1254,  1255,  1256,  1257,  1258, 20127, 20866, 21866, 28591, 28592, 28595,
+                             28597, 28599, 28603, 28605, 28606, 65001, 1,    2,     99999, 28602, 12345}) {
+        EXPECT_EQ(codepage_usable(codepage), platform_valid_codepage(codepage)) << codepage;
+    }
+    EXPECT_TRUE(codepage_usable(1252));
+    EXPECT_FALSE(codepage_usable(12345));
+}
+
+} // namespace
