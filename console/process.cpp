@@ -22,4 +22,19 @@ void editor_exit(int status) {
     platform_exit(status);
 }
 
+Window *filter_window = nullptr;
+Line *filter_first = nullptr;
+Line *filter_stop = nullptr;
+
+void set_filter_range(Window *window, Line *first, Line *last) {
+    if (last->number < first->number) {
+        Line *t = first;
+        first = last;
+        last = t;
+    }
+    filter_window = window;
+    filter_first = first;
+    filter_stop = last->next;
+}
+
 void filter_lines(Window *window, const char16_t *command) { show_error(window, u"Failed to execute \"%s\"", command); }

@@ -39,15 +39,23 @@ int end_listing(Window *w) {
     return 1;
 }
 
+// The widest form is a tab shown as blanks with the largest "tabstop".
+constexpr int MAX_FORM = 32;
+
 // Shows as much of display_line as fits on one row of a band; answers true
 // when the line is finished (its "$" placed in list mode).
 bool show_row_part(ScreenDriver *d, int row, int band) {
     int a = 0;
+    int width = static_cast<int>(display_width);
     while (*display_line) {
         const char16_t *form;
         int w = CharDisplay(*display_line, &form, display_list ? -1 : a);
-        if (a + w > static_cast<int>(display_width)) return false;
-        char16_t cells[6];
+        if (a + w > width) {
+            if (a > 0) return false;
+            w = width; // wider than the band: cut, or the listing would never move on
+        }
+        char16_t cells[MAX_FORM + 1];
+        if (w > MAX_FORM) w = MAX_FORM;
         for (int i = 0; i < w; i++) cells[i] = form[i];
         cells[w] = 0;
         d->write_text(d, row, band + a, cells);
@@ -55,7 +63,7 @@ bool show_row_part(ScreenDriver *d, int row, int band) {
         a += w;
     }
     if (display_list) {
-        if (a >= static_cast<int>(display_width)) return false;
+        if (a >= width) return false;
         d->write_char(d, row, band + a, u'$');
     }
     return true;
@@ -70,7 +78,9 @@ void display_start(Window *w, DisplaySource source, uint32_t width, bool list) {
     if (display_width == 0) display_width = 1;
     display_total = static_cast<int32_t>(display_width * (w->columns / display_width));
     display_list = list;
+    // A new listing starts fresh even if the last one was left unfinished.
     display_line = nullptr;
+    display_waiting = 0;
     display_page(w);
 }
 

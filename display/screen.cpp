@@ -27,6 +27,11 @@ GrowString number_text;
 
 constexpr int MAX_PENDING = 64;
 
+// What the actual picture remembers of how a row was drawn.  The colour
+// choice is part of it: without it a read-only window's status row would
+// never compare equal and would be repainted by every redraw.
+constexpr uint32_t DRAWN_KIND = ROW_STATUS | ROW_CMDLINE | ROW_READONLY;
+
 uint16_t attribute(ParamIndex p) { return static_cast<uint16_t>(param_value(p)); }
 
 void free_pictures() {
@@ -269,6 +274,12 @@ void show_cmdline(Window *w) {
     r->length = n;
     r->flags = ROW_CMDLINE | ROW_CHANGED;
     update_rows(w->driver, w->last_row, 1);
+    // The row may already have been on the screen as it is, and then nothing
+    // was written: the cursor must still wait at the end of the typed text.
+    if (message_state & MS_UPDATE) {
+        w->driver->move_cursor(w->driver, w->last_row, n);
+        w->driver->flush(w->driver);
+    }
 }
 
 void update_rows(ScreenDriver *d, int start, int count) {
@@ -287,7 +298,7 @@ void update_rows(ScreenDriver *d, int start, int count) {
             rewrite_changed_text(d, i);
         a->length = w->length;
         a->text[a->length < cols ? a->length : cols] = 0;
-        a->flags = (a->flags & ~(ROW_CHANGED | ROW_STATUS | ROW_CMDLINE)) | (wf & (ROW_STATUS | ROW_CMDLINE));
+        a->flags = (a->flags & ~(ROW_CHANGED | DRAWN_KIND)) | (wf & DRAWN_KIND);
         w->flags &= ~ROW_CHANGED;
     }
     d->flush(d);

@@ -40,6 +40,9 @@ extern GrowString repeat_text;
 extern int32_t repeat_state;
 
 int normal_command(int32_t key);
+// The table entry of a key: the extended keys count only while "extendedkey"
+// is on; a key without an entry has a null handler and no flags.
+NormalCommand lookup_command(int32_t key);
 
 // The handler groups of the tables.  Motions answer non-zero when they moved.
 int motion_basic(int32_t key, int32_t argument);

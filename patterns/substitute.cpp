@@ -9,7 +9,7 @@ void not_yet(Window *w) { show_error(w, u"Unimplemented command."); }
 
 } // namespace
 
-void substitute_command(Window *w, Line *, Line *, const char16_t *) { not_yet(w); }
+int32_t substitute_command(Window *w, Line *, Line *, const char16_t *) { return not_yet(w), 0; }
 int32_t repeat_substitute(Window *w, Line *, Line *, const char16_t *) { return not_yet(w), 0; }
-void repeat_substitute_search(Window *w, Line *, Line *, const char16_t *) { not_yet(w); }
-void global_command(Window *w, Line *, Line *, const char16_t *, bool) { not_yet(w); }
+int32_t repeat_substitute_search(Window *w, Line *, Line *, const char16_t *) { return not_yet(w), 0; }
+int32_t global_command(Window *w, Line *, Line *, const char16_t *, bool) { return not_yet(w), 0; }

@@ -6,8 +6,9 @@
 struct Window;
 struct Line;
 
-void substitute_command(Window *window, Line *first, Line *last, const char16_t *argument);
-// Answers the number of lines changed.
+// Each answers the number of lines changed (for the global command, lines
+// deleted or substitutions made), 0 when nothing was done.
+int32_t substitute_command(Window *window, Line *first, Line *last, const char16_t *argument);
 int32_t repeat_substitute(Window *window, Line *first, Line *last, const char16_t *flags);
-void repeat_substitute_search(Window *window, Line *first, Line *last, const char16_t *flags);
-void global_command(Window *window, Line *first, Line *last, const char16_t *argument, bool sense);
+int32_t repeat_substitute_search(Window *window, Line *first, Line *last, const char16_t *flags);
+int32_t global_command(Window *window, Line *first, Line *last, const char16_t *argument, bool sense);

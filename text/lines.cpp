@@ -4,6 +4,7 @@
 
 #include "params/params.h"
 #include "text/model.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ bool clear_buffer(Buffer *buffer) {
 
 void free_buffer(Buffer *buffer) {
     if (!buffer) return;
+    free_changes(buffer->changes); // the undo list dies with its buffer
     free_lines(buffer->head);
     free_mem(buffer);
 }

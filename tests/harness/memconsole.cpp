@@ -51,6 +51,7 @@ void append(char16_t *text, int *length, char16_t ch) {
 // Rows top..bottom move so that top lands on top + n; the rows left behind blank.
 void move_band(MemScreen *s, int top, int bottom, int n) {
     ConsoleFlush();
+    s->band_scrolls++;
     if (bottom >= s->height) bottom = s->height - 1;
     int height = bottom - top + 1;
     if (n == 0 || height <= 0) return;
@@ -162,9 +163,10 @@ void ConsoleFlush() {
     if (out_count == 0) return;
     MemScreen *s = mem_screen;
     for (int i = 0; i < out_count; i++) {
-        if (s->active)
+        if (s->active) {
             put_cell(s, out_buffer[i]);
-        else
+            s->chars_drawn++;
+        } else
             append(s->stdout_text, &s->stdout_length, out_buffer[i]);
     }
     s->writes++;
@@ -173,18 +175,21 @@ void ConsoleFlush() {
 
 void ConsoleGoto(int row, int column) {
     ConsoleFlush();
+    mem_screen->cursor_moves++;
     mem_screen->cursor_row = row;
     mem_screen->cursor_col = column;
 }
 
 void ConsoleClear() {
     ConsoleFlush();
+    mem_screen->clears++;
     blank(mem_screen, 0, 0, mem_screen->height * mem_screen->width);
 }
 
 void ConsoleClearEol() {
     ConsoleFlush();
     MemScreen *s = mem_screen;
+    s->clears++;
     if (s->cursor_row < s->height && s->cursor_col < s->width)
         blank(s, s->cursor_row, s->cursor_col, s->width - s->cursor_col);
 }

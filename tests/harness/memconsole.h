@@ -25,6 +25,12 @@ struct MemScreen {
     char16_t stdout_text[MEM_TEXT_MAX];
     int stderr_length;
     char16_t stderr_text[MEM_TEXT_MAX];
+    // Traffic counts for measuring output: characters drawn into the cells,
+    // and the cursor moves, clears and band scrolls a terminal would be sent.
+    long long chars_drawn;
+    long long cursor_moves;
+    long long clears;
+    long long band_scrolls;
 };
 
 // Where the console draws; points at a static screen unless a test moves it.

@@ -1,0 +1,173 @@
+// How much the screen update sends to the console while moving through a
+// large file: characters drawn, cursor moves, clears and band scrolls, per
+// line scrolled and per page, against a full redraw.  The in-memory console
+// counts what a terminal would be sent.
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+#include "console/unicode.h"
+#include "core/input.h"
+#include "core/startup.h"
+#include "display/cursor.h"
+#include "display/driver.h"
+#include "display/screen.h"
+#include "display/windows.h"
+#include "params/params.h"
+#include "tests/harness/memconsole.h"
+#include "text/model.h"
+
+namespace {
+
+constexpr int ROWS = 24; // the window, status row included
+constexpr int COLUMNS = 80;
+constexpr int LINES = 100000;
+constexpr int STEPS = 1000;
+
+// Rough terminal costs of the control operations, in bytes: "\e[rr;ccH",
+// "\e[K", and a scroll region set, the scroll and the region reset.
+constexpr long long MOVE_BYTES = 8;
+constexpr long long CLEAR_BYTES = 3;
+constexpr long long SCROLL_BYTES = 20;
+
+struct Traffic {
+    long long chars, moves, clears, scrolls;
+};
+
+Traffic now() {
+    return {mem_screen->chars_drawn, mem_screen->cursor_moves, mem_screen->clears, mem_screen->band_scrolls};
+}
+
+Traffic since(const Traffic &t) {
+    Traffic n = now();
+    return {n.chars - t.chars, n.moves - t.moves, n.clears - t.clears, n.scrolls - t.scrolls};
+}
+
+long long bytes(const Traffic &t) {
+    return t.chars + t.moves * MOVE_BYTES + t.clears * CLEAR_BYTES + t.scrolls * SCROLL_BYTES;
+}
+
+// Text of varied length, one line in fifty longer than a row, as source
+// code is.
+std::u16string line_text(int i) {
+    std::string s = "line " + std::to_string(i) + ":";
+    int words = 1 + (i * 7) % 9;
+    if (i % 50 == 0) words += 12;
+    for (int k = 0; k < words; k++) s += " word" + std::to_string((i + k) % 97);
+    return std::u16string(s.begin(), s.end());
+}
+
+Buffer *big_buffer() {
+    Buffer *b = new_buffer();
+    Line *last = b->head;
+    for (int i = 1; i <= LINES; i++) {
+        std::u16string text = line_text(i);
+        Line *l = i == 1 ? b->first : new_line(1);
+        grow_line(l, static_cast<int32_t>(text.size()));
+        wstr_copy(l->text, text.c_str());
+        l->prev = last;
+        last->next = l;
+        l->number = static_cast<uint32_t>(i);
+        last = l;
+    }
+    last->next = b->tail;
+    b->tail->prev = last;
+    b->first = b->head->next;
+    return b;
+}
+
+Window *open_screen() {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    mem_screen_reset(mem_screen, ROWS + 1, COLUMNS);
+    ConsoleInit();
+    console_driver.insert_text = nullptr;
+    console_driver.rows = console_rows;
+    console_driver.columns = console_columns;
+    param_init();
+    UnicodeInit();
+    message_state = 0xffff;
+    input_state = STATE_NORMAL;
+    Window *w = new_screen_window(&console_driver);
+    current_window = w;
+    Buffer *b = big_buffer();
+    attach_buffer(w, b);
+    current_buffer = b;
+    return w;
+}
+
+// What the dispatcher does after a key that moved the cursor.
+void settle(Window *w) {
+    keep_cursor_visible(w);
+    compute_cursor(w);
+    place_cursor(w);
+}
+
+void start_at_top(Window *w) {
+    w->top = w->buffer->first;
+    set_cursor(w, w->buffer->first, 0);
+    redraw_screen();
+    compute_cursor(w);
+}
+
+void report(const char *what, const Traffic &t, long long units, const char *unit, double seconds) {
+    double n = static_cast<double>(units);
+    std::printf("%-30s chars/%-6s %7.1f  moves %6.1f  clears %5.1f  scrolls %4.2f  ~bytes %8.1f  %7.2f us\n", what,
+                unit, static_cast<double>(t.chars) / n, static_cast<double>(t.moves) / n,
+                static_cast<double>(t.clears) / n, static_cast<double>(t.scrolls) / n,
+                static_cast<double>(bytes(t)) / n, seconds * 1e6 / n);
+}
+
+// Per step, or per line the view moved (the first steps of a cursor walk
+// move no line).
+enum Per { PER_STEP, PER_LINE_SCROLLED };
+
+template <typename F> void measure(const char *what, Window *w, Per per, const char *unit, F step) {
+    start_at_top(w);
+    uint32_t top = w->top->number;
+    Traffic t = now();
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < STEPS; i++) step(w);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    long long units = per == PER_STEP ? STEPS : static_cast<long long>(w->top->number - top);
+    report(what, since(t), units > 0 ? units : 1, unit, seconds);
+}
+
+Line *forward(Line *l, int n) {
+    for (; n > 0 && l->next->number != TAIL_NUMBER; n--) l = l->next;
+    return l;
+}
+
+} // namespace
+
+int main() {
+    Window *w = open_screen();
+    int page = static_cast<int>(w->rows) - 1;
+    std::printf("%d lines, %dx%d window, %d steps each\n", LINES, COLUMNS, ROWS, STEPS);
+
+    measure("full redraw (redraw_screen)", w, PER_STEP, "redraw", [](Window *win) {
+        redraw_screen();
+        compute_cursor(win);
+    });
+    measure("cursor down 1 line", w, PER_LINE_SCROLLED, "line", [](Window *win) {
+        set_cursor(win, forward(win->cursor->line, 1), 0);
+        settle(win);
+    });
+    measure("cursor down a page", w, PER_STEP, "page", [page](Window *win) {
+        set_cursor(win, forward(win->cursor->line, page), 0);
+        settle(win);
+    });
+    measure("scroll_forward_lines 1", w, PER_LINE_SCROLLED, "line", [](Window *win) {
+        scroll_forward_lines(win, 1);
+        redraw_window(win);
+    });
+    // Forward a page keeping two lines of context, as ^F does.
+    measure("scroll_forward_lines page-2", w, PER_STEP, "page", [page](Window *win) {
+        scroll_forward_lines(win, page - 2);
+        set_cursor(win, win->top, 0);
+        redraw_window(win);
+        compute_cursor(win);
+    });
+    return 0;
+}

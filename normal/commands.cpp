@@ -1,0 +1,249 @@
+// The normal-mode commands that are neither motions nor operators.
+#include <cwctype>
+
+#include "console/keys.h"
+#include "core/insert.h"
+#include "display/driver.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/windows.h"
+#include "ex/ex.h"
+#include "normal/normal.h"
+#include "normal/operators.h"
+#include "patterns/substitute.h"
+#include "patterns/tags.h"
+#include "text/marks.h"
+#include "undo/undo.h"
+#include "undo/yank.h"
+
+namespace {
+
+int32_t count_or_one() { return count > 0 ? count : 1; }
+
+void set_repeat(int32_t state, const char16_t *format, ...) {
+    gs_clear(&repeat_text);
+    va_list args;
+    va_start(args, format);
+    gs_vformat(&repeat_text, format, args);
+    va_end(args);
+    repeat_state = state;
+}
+
+void start_operator(int32_t key) {
+    if (count != 0) operator_count = count;
+    operator_start = *current_window->cursor;
+    pending_operator = key;
+}
+
+// What '.' types: the recorded keys, then, for a change that ended in insert
+// or replace mode, the text that was typed there, and the Escape that ended it.
+void repeat_last_change(Window *w) {
+    stuff_input(u"%s", repeat_text.length ? gs_text(&repeat_text) : empty_text);
+    if (repeat_state != 2) yank_execute(w, u'<', true);
+    if (repeat_state == 0) stuff_input(u"%c", 27);
+}
+
+// C, D, S and Y become an operator command on the same buffer name.
+void type_macro(int32_t key) {
+    switch (key) {
+    case u'C': stuff_input(u"\"%cc$", yank_name); break;
+    case u'D': stuff_input(u"\"%cd$", yank_name); break;
+    case u'S': stuff_input(u"\"%c%dcc", yank_name, count_or_one()); break;
+    case u'Y': stuff_input(u"\"%c%dyy", yank_name, count_or_one()); break;
+    default: break;
+    }
+}
+
+// '.' after "1p puts from '2', then '3', up to '9'.
+void put_command(Window *w, int32_t key) {
+    yank_put(w, *w->cursor, key == u'P', yank_name);
+    if (yank_name >= u'1' && yank_name <= u'8') yank_name++;
+    set_repeat(2, u"\"%c%d%c", yank_name, count_or_one(), key);
+}
+
+void join_command(Window *w) {
+    if (!join_lines()) alert(w);
+    set_repeat(2, u"J");
+    redraw_buffer_windows(w->buffer);
+}
+
+void substitute_chars(Window *w) {
+    if (!begin_command(w)) return;
+    int32_t n = count_or_one();
+    replace_text(w, w->cursor->line, w->cursor->index, n, empty_text);
+    redraw_cursor_line(w);
+    set_repeat(0, u"%lds", n);
+    insert_begin(false);
+}
+
+void repeat_substitute_here(Window *w) {
+    Line *line = w->cursor->line;
+    repeat_substitute(w, line, line, empty_text);
+    line_start(w, true);
+    redraw_cursor_line(w);
+}
+
+// The next window down, wrapping, that has a text row besides its status row.
+void next_window_command() {
+    Window *w = next_window(current_window);
+    while (w != current_window && w->rows < 2) w = next_window(w);
+    current_window = w;
+    current_buffer = w->buffer;
+    keep_cursor_in_window(w);
+    place_cursor(w);
+}
+
+void resize_command(Window *w, int32_t key) {
+    switch (key) {
+    case 15: resize_window(w, w->driver->rows); break;
+    case 20:
+        resize_window(w, -count_or_one());
+        keep_cursor_in_window(w);
+        break;
+    case 23: resize_window(w, count_or_one()); break;
+    default: break;
+    }
+}
+
+bool start_insert_at(Window *w, int32_t key) {
+    switch (key) {
+    case u'A':
+        while (cursor_right(w, true)) {
+        }
+        return true;
+    case u'a': cursor_right(w, true); return true;
+    case u'I': line_start(w, true); return true;
+    case u'o':
+    case u'O':
+        if (key == u'o' ? open_line(false) : open_line_above()) return true;
+        alert(w);
+        end_command(w);
+        return false;
+    default: return true;
+    }
+}
+
+} // namespace
+
+int command_misc(int32_t key, int32_t argument) {
+    Window *w = current_window;
+    switch (key) {
+    case 7: show_file_info(w); break;
+    case 12:
+    case 18: redraw_screen(); break;
+    case 15:
+    case 20:
+    case 23: resize_command(w, key); break;
+    case 26: ex_suspend(w); break;
+    case 29: tag_word_under_cursor(); break;
+    case 30:
+    case K_UNUSED8: ex_edit_alternate(w); break;
+    case u'!':
+    case u'<':
+    case u'>':
+    case u'c':
+    case u'd':
+    case u'y': start_operator(key); break;
+    case u'"':
+        name_given = 1;
+        given_name = static_cast<char16_t>(argument);
+        break;
+    case u'&': repeat_substitute_here(w); break;
+    case u'.': repeat_last_change(w); break;
+    case u'/':
+    case u'?':
+    case u':': cmdline_start(w, static_cast<char16_t>(key)); break;
+    case u'@': yank_execute(w, static_cast<char16_t>(argument), true); break;
+    case u'C':
+    case u'D':
+    case u'S':
+    case u'Y': type_macro(key); break;
+    case u'J': join_command(w); break;
+    case u'P':
+    case u'p': put_command(w, key); break;
+    case u'R':
+    case u'r':
+        set_repeat(key == u'r' ? 1 : 0, u"%c", key);
+        replace_begin(key);
+        break;
+    case u's': substitute_chars(w); break;
+    case u'Z':
+        if (argument == u'Z')
+            ex_xit(w);
+        else
+            alert(w);
+        break;
+    case u'g': next_window_command(); break;
+    case u'm':
+        if (!set_mark(static_cast<char16_t>(argument), w->buffer, *w->cursor)) alert(w);
+        break;
+    case u'u':
+    case K_UNUSED1: undo(w); break;
+    case K_HELP: ex_help(w); break;
+    default: alert(w); break;
+    }
+    return 1;
+}
+
+int delete_char_command(int32_t key, int32_t) {
+    Window *w = current_window;
+    int32_t n = count_or_one();
+    bool before = key == u'X';
+    set_repeat(2, u"%d%c", n, before ? u'X' : u'x');
+    Line *line = w->cursor->line;
+    int32_t k = 0;
+    if (before) {
+        while (k < n && cursor_left(w)) k++;
+    } else {
+        int32_t rest = static_cast<int32_t>(wstr_len(line->text)) - w->cursor->index;
+        k = rest < n ? rest : n;
+    }
+    if (k <= 0) {
+        alert(w);
+        return 1;
+    }
+    Position start = *w->cursor;
+    Position end = {line, start.index + k - 1};
+    yank_shift_numbered();
+    if (!yank_store(w->buffer, start, end, true, yank_name)) return 1;
+    replace_text(w, line, start.index, k, empty_text);
+    if (w->cursor->index > 0 && line->text[w->cursor->index] == 0) cursor_left(w);
+    redraw_cursor_line(w);
+    return 1;
+}
+
+int tilde_command(int32_t key, int32_t) {
+    Window *w = current_window;
+    set_repeat(2, u"%c", key);
+    Position *cursor = w->cursor;
+    char16_t c = cursor->line->text[cursor->index];
+    if (key != u'~' || c == 0) {
+        alert(w);
+        return 1;
+    }
+    wint_t wc = static_cast<wint_t>(c);
+    if (std::iswlower(wc))
+        c = static_cast<char16_t>(std::towupper(wc));
+    else if (std::iswupper(wc))
+        c = static_cast<char16_t>(std::towlower(wc));
+    const char16_t one[2] = {c, 0};
+    replace_text(w, cursor->line, cursor->index, 1, one);
+    redraw_cursor_line(w);
+    cursor_right(w, false);
+    return 1;
+}
+
+int insert_command(int32_t key, int32_t) {
+    Window *w = current_window;
+    if (!begin_command(w)) return 1;
+    int32_t typed = key == K_INSERT ? u'i' : key;
+    set_repeat(0, u"%c", typed);
+    if (!start_insert_at(w, typed)) return 1;
+    insert_begin(typed == u'i' || typed == u'o' || typed == u'O');
+    return 1;
+}
+
+int not_a_command(int32_t, int32_t) {
+    alert(current_window);
+    return 1;
+}

@@ -1,0 +1,12 @@
+// The motion steps the motion groups share between their files.
+#pragma once
+
+#include <cstdint>
+
+struct Position;
+
+// The bracket matching the one at or after the cursor, or null.
+Position *match_bracket();
+// Moves count occurrences of pattern away, setting the context mark; false
+// when even the first search finds nothing.
+bool pattern_motion(const char16_t *pattern, bool backward, int32_t count);

@@ -1,0 +1,134 @@
+// The commands that move the view, and the motions relative to the window:
+// H, L and M, paging, scrolling and z.
+#include "console/keys.h"
+#include "display/cursor.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "normal/normal.h"
+#include "text/marks.h"
+#include "text/model.h"
+
+namespace {
+
+constexpr int32_t CTRL_B = 2;
+constexpr int32_t CTRL_D = 4;
+constexpr int32_t CTRL_E = 5;
+constexpr int32_t CTRL_F = 6;
+constexpr int32_t CTRL_U = 21;
+constexpr int32_t CTRL_Y = 25;
+
+int32_t count_or_one() { return count > 0 ? count : 1; }
+
+int32_t rows_of(const Window *w) { return static_cast<int32_t>(w->rows); }
+
+Line *last_line_shown(Window *w) { return w->bottom->prev; }
+
+// Lines that stay in view across a page: fewer in a small window, none in
+// one of only two or three rows.
+int32_t page_overlap(const Window *w) {
+    if (w->rows >= 11) return 2;
+    return w->rows >= 4 ? 1 : 0;
+}
+
+void go_lines(Window *w, int32_t n) {
+    if (n < 1)
+        cursor_up(w, -n);
+    else
+        cursor_down(w, n);
+}
+
+} // namespace
+
+int window_line_motion(int32_t key, int32_t) {
+    Window *w = current_window;
+    if (count < 0 || static_cast<uint32_t>(count) >= w->rows) return 0;
+    switch (key) {
+    case u'H':
+        set_cursor(w, w->top, 0);
+        cursor_down(w, count - 1);
+        break;
+    case u'L':
+        set_cursor(w, last_line_shown(w), 0);
+        cursor_up(w, count - 1);
+        break;
+    case u'M':
+        set_cursor(w, w->top, 0);
+        cursor_down(w, (rows_of(w) - 1) / 2);
+        break;
+    default: return 0;
+    }
+    line_start(w, true);
+    return 1;
+}
+
+int page_command(int32_t key, int32_t) {
+    Window *w = current_window;
+    bool forward = key == CTRL_F || key == K_PGDOWN;
+    Line *from = forward ? w->bottom : w->top;
+    if (from == w->buffer->tail) from = from->prev;
+    set_cursor(w, from, 0);
+    int32_t overlap = page_overlap(w);
+    int32_t rows = rows_of(w);
+    int32_t n = forward ? (rows - overlap - 1) * (count_or_one() - 1) - overlap : (overlap - rows + 1) * count_or_one();
+    go_lines(w, n);
+    line_start(w, true);
+    w->top = w->cursor->line;
+    redraw_window(w);
+    if (!forward) {
+        keep_cursor_visible(w);
+        compute_cursor(w);
+        set_cursor(w, last_line_shown(w), 0);
+        line_start(w, true);
+    }
+    show_file_info(w);
+    return 1;
+}
+
+int scroll_command(int32_t key, int32_t) {
+    Window *w = current_window;
+    int32_t half = rows_of(w) / 2;
+    switch (key) {
+    case CTRL_E: scroll_forward_lines(w, count_or_one()); break;
+    case CTRL_Y: scroll_back_lines(w, count_or_one()); break;
+    case CTRL_D:
+        scroll_forward_lines(w, half);
+        cursor_down(w, half);
+        break;
+    case CTRL_U:
+        scroll_back_lines(w, half);
+        cursor_up(w, half);
+        break;
+    default: return 0;
+    }
+    redraw_window(w);
+    keep_cursor_in_window(w);
+    return 1;
+}
+
+// A line above the cursor's that would push it out of the text rows is not
+// taken, so that z- on wrapped lines still shows the cursor.
+int z_command(int32_t, int32_t argument) {
+    Window *w = current_window;
+    int32_t rows = rows_of(w);
+    int32_t wanted;
+    switch (argument) {
+    case 13:
+    case 10: wanted = 1; break;
+    case u'-': wanted = rows - 1; break;
+    case u'.': wanted = rows / 2; break;
+    default: alert(w); return 0;
+    }
+    if (count > 0) goto_line(count);
+    Line *line = w->cursor->line;
+    int32_t sum = 0;
+    for (; line != w->buffer->head; line = line->prev) {
+        int32_t height = line_rows(w, line);
+        if (sum > 0 && sum + height > rows - 1) break;
+        sum += height;
+        w->top = line;
+        if (sum >= wanted) break;
+    }
+    compute_cursor(w);
+    redraw_window(w);
+    return 1;
+}

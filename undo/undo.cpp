@@ -1,0 +1,118 @@
+// Undo by replaying the last command's records through the change primitives,
+// which record the reverse as they go: undoing twice redoes.  Also the loading
+// of a whole new text, which leaves nothing to undo.
+#include "undo/undo.h"
+#include "display/message.h"
+#include "display/windows.h"
+#include "text/marks.h"
+#include "text/model.h"
+
+namespace {
+
+// Applies one record; false when the primitive could not be carried out (it
+// has reported why), and the record then still owns what it held.
+bool apply_change(Window *window, ChangeRecord *record) {
+    Buffer *buffer = window->buffer;
+    ChangeRecord *newest = buffer->changes;
+    switch (record->type) {
+    case CHANGE_LINES: {
+        Line *line = line_at(buffer, record->line_number);
+        // The lines had been at the end of the buffer: they go back before the tail.
+        if (line->number < record->line_number && record->removed) line = buffer->tail;
+        replace_lines(window, line, record->added, record->removed);
+        if (buffer->changes == newest) return false;
+        record->removed = nullptr;
+        return true;
+    }
+    case CHANGE_TEXT:
+        replace_text(window, line_at(buffer, record->line_number), record->start, record->length, record->old_text);
+        if (buffer->changes == newest) return false;
+        free_mem(record->old_text);
+        record->old_text = nullptr;
+        return true;
+    case CHANGE_INSERT:
+        replace_text(window, line_at(buffer, record->line_number), record->start, record->length, u"");
+        return buffer->changes != newest;
+    case CHANGE_CURSOR: set_cursor(window, line_at(buffer, record->cursor_line), record->cursor_index); return true;
+    default: show_error(window, u"Internal error in undo: invalid change type. This is serious."); return true;
+    }
+}
+
+} // namespace
+
+void free_changes(ChangeRecord *list) {
+    while (list) {
+        ChangeRecord *older = list->next;
+        if (list->type == CHANGE_LINES) free_lines(list->removed);
+        if (list->type == CHANGE_TEXT) free_mem(list->old_text);
+        free_change(list);
+        list = older;
+    }
+}
+
+// When memory runs out half-way, the rest of the list is given up: what was
+// undone so far is itself recorded, so a second undo puts it back.
+void undo(Window *window) {
+    Buffer *buffer = window->buffer;
+    if (buffer->nlevels != 0) {
+        show_error(window, u"Internal error: undo called with nlevels != 0");
+        return;
+    }
+    ChangeRecord *list = buffer->changes;
+    buffer->changes = nullptr;
+    // A refusal changes nothing, the undo list included.
+    if (!begin_command(window)) {
+        buffer->changes = list;
+        return;
+    }
+    while (list) {
+        ChangeRecord *older = list->next;
+        if (!apply_change(window, list)) {
+            free_changes(list);
+            break;
+        }
+        free_change(list);
+        list = older;
+    }
+    end_command(window);
+    redraw_buffer_windows(buffer);
+}
+
+void replbuffer(Window *window, Line *chain) {
+    Buffer *buffer = window->buffer;
+    if (!chain) {
+        show_error(window, u"Internal error: replbuffer called with no lines");
+        return;
+    }
+    if (buffer->nlevels != 0) {
+        show_error(window, u"Internal error: replbuffer called with nlevels != 0");
+        return;
+    }
+    free_changes(buffer->changes);
+    buffer->changes = nullptr;
+    Line *old = buffer->first;
+    buffer->tail->prev->next = nullptr;
+    old->prev = nullptr;
+    free_lines(old);
+    Line *last = chain;
+    while (last->next) last = last->next;
+    buffer->head->next = chain;
+    chain->prev = buffer->head;
+    last->next = buffer->tail;
+    buffer->tail->prev = last;
+    buffer->first = chain;
+    Window *w = window;
+    do {
+        if (w->buffer == buffer) {
+            set_cursor(w, buffer->first, 0);
+            w->top = buffer->first;
+            w->bottom = buffer->tail;
+        }
+        w = next_window(w);
+    } while (w && w != window);
+    buffer->head->number = 0;
+    for (Line *l = chain; l != buffer->tail; l = l->next) l->number = l->prev->number + 1;
+    buffer->tail->number = TAIL_NUMBER;
+    buffer->flags &= ~BUF_MODIFIED;
+    clear_marks(buffer);
+}
