@@ -109,13 +109,16 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
         message_state = 9;
         show_file_info(w);
     }
-    set_context_mark(w);
+    // The argument list may have opened more windows and made the last one
+    // current: the cursor waits there.
+    Window *cw = current_window;
+    set_context_mark(cw);
 
     message_state = MS_UPDATE;
-    keep_cursor_visible(w);
+    keep_cursor_visible(cw);
     redraw_all();
-    compute_cursor(w);
-    place_cursor(w);
+    compute_cursor(cw);
+    place_cursor(cw);
     message_state = 0xffff;
     ctrl_handler_install();
     return w;

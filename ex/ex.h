@@ -9,6 +9,22 @@ struct Line;
 
 void ex_execute(const char16_t *text, bool report);
 
+// The file names given to the editor, and which of them is being edited.
+struct ArgumentList {
+    char16_t **names; // each owned; null while count is 0
+    int32_t count;
+    int32_t current;
+};
+extern ArgumentList argument_list;
+
+// The file a buffer last gave up, and the cursor's line in it at the time:
+// the target of Ctrl-^ and of "#".
+struct AlternateFile {
+    char16_t *name; // owned, or null
+    uint32_t line;
+};
+extern AlternateFile alternate_file;
+
 // File, buffer and window commands.
 void ex_quit(Window *window, bool bang);
 void ex_split(Window *window);
@@ -31,4 +47,5 @@ void ex_suspend(Window *window);
 void ex_show_line_number(Window *window, Line *line);
 void ex_help(Window *window);
 bool ex_source(bool report, const char16_t *path);
+// operation: 'c' or 't' copy, 'm' move, 'y' yank, 'd' delete.
 void ex_line_op(char16_t operation, Line *first, Line *last, Line *destination);

@@ -1,14 +1,236 @@
-// The ex command line.  Until the parser and the command table arrive, only
-// quitting is known.
+// The ex command executor: parse the line, then dispatch on the command
+// number.  Most commands belong to other modules; the few that only move
+// the cursor or show something are done here.
 #include "console/process.h"
+#include "core/input.h"
+#include "core/startup.h"
+#include "display/cursor.h"
 #include "display/message.h"
+#include "display/windows.h"
 #include "ex/ex.h"
+#include "ex/parse.h"
+#include "files/preserve.h"
+#include "normal/normal.h"
+#include "normal/operators.h"
+#include "params/params.h"
+#include "patterns/substitute.h"
+#include "patterns/tags.h"
+#include "text/marks.h"
 #include "text/model.h"
+#include "undo/yank.h"
+
+namespace {
+
+const char16_t *const VERSION_BANNER = u"qom(vi for Win32) 0.3 (based on Dax 2.15)";
+
+// Errors of the parser stay silent for commands read from a file.
+void parser_error(bool report, const char16_t *text) {
+    if (report) show_error(current_window, u"%s", text);
+}
+
+Line *line_or_cursor(Line *line) { return line ? line : current_window->cursor->line; }
+
+void go_to_line(Window *w, Line *line) {
+    if (!line) return;
+    if (line == w->buffer->head) line = w->buffer->first;
+    set_context_mark(w);
+    set_cursor(w, line, 0);
+    line_start(w, true);
+}
+
+void substitute(Window *w, const ExParse &x) {
+    int n = 0;
+    if (x.number == 4)
+        n = repeat_substitute(w, x.first, x.last, x.argument);
+    else if (x.number == 48)
+        n = substitute_command(w, x.first, x.last, x.argument);
+    else
+        n = repeat_substitute_search(w, x.first, x.last, x.argument);
+    redraw_buffer_windows(w->buffer);
+    compute_cursor(w);
+    line_start(w, true);
+    if (n > 0 && n >= param_value(P_REPORT)) show_message(w, u"%ld substitution%c", n, n > 1 ? u's' : u' ');
+}
+
+void print(Window *w, const ExParse &x) {
+    bool numbered = x.number == 34 || param_value(P_NUMBER);
+    bool list = x.number == 29 || param_value(P_LIST);
+    ex_print(w, x.first, x.last, numbered, list);
+}
+
+// The file name is loaded without composing file information on the way.
+bool edit_quietly(Window *w, const ExParse &x) {
+    unsigned saved = message_state;
+    if (x.argument) message_state &= ~(MS_SCROLL | MS_REPORT | MS_FILEINFO);
+    bool ok = x.number == 13 ? ex_new_buffer(w, x.argument) : ex_edit(w, x.bang, x.argument);
+    message_state = saved;
+    return ok;
+}
+
+void set_file_name(Window *w, const char16_t *name) {
+    Buffer *b = w->buffer;
+    if (name) {
+        char16_t *copy = dup_string(name);
+        if (!copy) return;
+        free_mem(b->filename);
+        b->filename = copy;
+        free_mem(b->preserve_name);
+        b->preserve_name = nullptr;
+    }
+    show_file_info(w);
+}
+
+void set_letter_mark(Window *w, const ExParse &x) {
+    if (!set_mark(x.argument[0], w->buffer, Position{line_or_cursor(x.first), 0})) alert(w);
+}
+
+void write_next(Window *w, bool bang) {
+    if (ex_write(w, nullptr, nullptr, nullptr, bang)) ex_next(w, 0, nullptr, bang);
+}
+
+void shift(Window *w, const ExParse &x) {
+    shift_lines(x.number == 6 ? u'<' : u'>', line_or_cursor(x.first), line_or_cursor(x.last));
+    line_start(w, true);
+    redraw_buffer_windows(w->buffer);
+}
+
+void bang_command(Window *w, const ExParse &x) {
+    if (!x.first) {
+        ex_shell_command(w, x.argument);
+        return;
+    }
+    set_filter_range(w, x.first, x.last);
+    filter_lines(w, x.argument);
+}
+
+// The commands of the file and window module, and the shell.
+bool dispatch_files(Window *w, const ExParse &x, bool report) {
+    switch (x.number) {
+    case 12: ex_args(w); return true;
+    case 13:
+    case 21:
+    case 55: edit_quietly(w, x); return true;
+    case 16: ex_close(w, x.bang); return true;
+    case 17: ex_compare(); return true;
+    case 25: ex_help(w); return true;
+    case 33: ex_next(w, x.word_count, x.words, x.bang); return true;
+    case 39: ex_quit(w, x.bang); return true;
+    case 40:
+        if (!x.argument)
+            parser_error(report, u"Unrecognized command");
+        else
+            ex_read(w, x.argument, line_or_cursor(x.first));
+        return true;
+    case 42: ex_rewind(w, x.bang); return true;
+    case 44: ex_shell(w); return true;
+    case 45:
+        if (!x.argument)
+            parser_error(report, u"Missing filename");
+        else
+            ex_source(report, x.argument);
+        return true;
+    case 46: ex_split(w); return true;
+    case 47: ex_suspend(w); return true;
+    case 56: write_next(w, x.bang); return true;
+    case 57: ex_write_quit(w, x.argument, x.bang); return true;
+    case 58: ex_write(w, x.argument, x.first, x.last, x.bang); return true;
+    case 59: ex_xit(w); return true;
+    default: return false;
+    }
+}
+
+// The line range commands and everything else that works on text.
+bool dispatch_lines(Window *w, const ExParse &x) {
+    switch (x.number) {
+    case 1: go_to_line(w, x.first); return true;
+    case 2: bang_command(w, x); return true;
+    case 4:
+    case 48:
+    case 63: substitute(w, x); return true;
+    case 5: yank_execute(w, x.argument[0], false); return true;
+    case 6:
+    case 8: shift(w, x); return true;
+    case 18: ex_line_op(u'c', x.first, x.last, x.destination); return true;
+    case 19: ex_line_op(u'd', x.first, x.last, nullptr); return true;
+    case 32: ex_line_op(u'm', x.first, x.last, x.destination); return true;
+    case 60: ex_line_op(u'y', x.first, x.last, nullptr); return true;
+    case 24: global_command(w, x.first, x.last, x.argument, !x.bang); return true;
+    case 53: global_command(w, x.first, x.last, x.argument, false); return true;
+    case 28:
+    case 31: set_letter_mark(w, x); return true;
+    case 38: yank_put(w, x.first ? Position{x.first, 0} : *w->cursor, false, u'@'); return true;
+    default: return false;
+    }
+}
+
+// Commands that show or set something without touching the text.
+bool dispatch_settings(Window *w, const ExParse &x, bool report) {
+    switch (x.number) {
+    case 7: show_message(w, u"Line %ld", static_cast<int32_t>(line_or_cursor(x.first)->number)); return true;
+    case 9: return true;
+    case 14: ex_change_directory(w, x.argument, report); return true;
+    case 20: ex_echo(w, x.word_count, x.words); return true;
+    case 23: set_file_name(w, x.argument); return true;
+    case 29:
+    case 34:
+    case 37: print(w, x); return true;
+    case 30: map_command(x.word_count, x.words, x.bang, report); return true;
+    case 52: unmap_command(x.word_count, x.words, x.bang, report); return true;
+    case 36:
+        preserve_all();
+        show_file_info(w);
+        return true;
+    case 43: param_set_command(w, x.word_count, x.words, report); return true;
+    case 49: tag_lookup(w, x.argument ? x.argument : empty_text, x.bang, true); return true;
+    case 54: show_message(w, u"%s", VERSION_BANNER); return true;
+    default: return false;
+    }
+}
+
+bool unimplemented(int number) {
+    switch (number) {
+    case 10:
+    case 11:
+    case 15:
+    case 22:
+    case 26:
+    case 27:
+    case 35:
+    case 41:
+    case 50:
+    case 51:
+    case 61:
+    case 62: return true;
+    default: return false;
+    }
+}
+
+void dispatch(const ExParse &x, bool report) {
+    Window *w = current_window;
+    switch (x.number) {
+    case EX_BAD_ARGUMENTS: parser_error(report, u"Inappropriate arguments given"); return;
+    case EX_BANG_REFUSED: parser_error(report, u"Inappropriate use of !"); return;
+    case EX_AMBIGUOUS: parser_error(report, u"Ambiguous command"); return;
+    case EX_UNRECOGNIZED: parser_error(report, u"Unrecognized command"); return;
+    default: break;
+    }
+    if (unimplemented(x.number)) {
+        parser_error(report, u"Unimplemented command.");
+        return;
+    }
+    if (dispatch_lines(w, x) || dispatch_files(w, x, report) || dispatch_settings(w, x, report)) return;
+    parser_error(report, u"Internal error - unimplemented command.");
+}
+
+} // namespace
 
 void ex_execute(const char16_t *text, bool report) {
-    while (*text == u' ' || *text == u'\t') text++;
-    static const char16_t *const quits[] = {u"q", u"q!", u"quit", u"quit!"};
-    for (const char16_t *q : quits)
-        if (wstr_cmp(text, q) == 0) editor_exit(0);
-    if (report) show_error(current_window, u"Unrecognized command");
+    ExParse x;
+    ex_parse(text, &x);
+    if (x.number != 0) {
+        unsigned saved = message_state;
+        dispatch(x, report);
+        message_state = saved;
+    }
+    ex_parse_free(&x);
 }

@@ -1,0 +1,177 @@
+// Files in and out of buffers: edit, write, read, and the alternate file.
+#include "core/startup.h"
+#include "display/cursor.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/windows.h"
+#include "ex/ex.h"
+#include "ex/filecmds.h"
+#include "files/format.h"
+#include "files/textfile.h"
+#include "normal/normal.h"
+#include "params/params.h"
+#include "text/marks.h"
+#include "text/model.h"
+#include "undo/undo.h"
+
+AlternateFile alternate_file = {nullptr, 0};
+
+const char16_t NO_WRITE_SINCE_CHANGE[] = u"No write since last change (use ! to override)";
+
+void set_alternate(const char16_t *name, uint32_t line) {
+    char16_t *copy = dup_string(name);
+    if (!copy) return;
+    free_mem(alternate_file.name);
+    alternate_file.name = copy;
+    alternate_file.line = line;
+}
+
+void release_buffer(Buffer *b) {
+    free_mem(b->filename);
+    free_mem(b->preserve_name);
+    free_changes(b->changes);
+    b->changes = nullptr;
+    free_buffer(b);
+}
+
+// The file layer reports every refusal it makes itself, but a write that
+// fails part way (a full disk, a failed close) leaves only its opening
+// message, which reads like the start of a good write.
+bool write_buffer(Window *w, const char16_t *path, Line *first, Line *last, bool force) {
+    if (text_write_file(w, path, first, last, force)) return true;
+    GrowString opening = {nullptr, 0, 0, 0};
+    gs_format(&opening, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
+    bool unexplained = wstr_cmp(gs_text(&opening), gs_text(&w->message)) == 0;
+    gs_free(&opening);
+    if (unexplained) show_error(w, u"\"%s\" Can't write", path);
+    return false;
+}
+
+namespace {
+
+// The buffer starts afresh in every window that shows it.
+void reattach_windows(Buffer *b) {
+    Window *v = current_window;
+    do {
+        if (v->buffer == b) {
+            detach_buffer(v);
+            attach_buffer(v, b);
+        }
+        v = next_window(v);
+    } while (v != current_window);
+}
+
+// Takes the name for the buffer; false when nothing is to be read.
+bool take_name(Window *w, const char16_t *name, uint32_t *target) {
+    Buffer *b = w->buffer;
+    if (b->filename && wstr_cmp(b->filename, name) == 0) return (b->flags & BUF_MODIFIED) != 0;
+    // The name may be the alternate file's own text, which is about to go.
+    char16_t *copy = dup_string(name);
+    if (!copy) return false;
+    if (alternate_file.name && wstr_cmp(alternate_file.name, copy) == 0) *target = alternate_file.line;
+    if (b->filename) set_alternate(b->filename, w->cursor->line->number);
+    free_mem(b->filename);
+    b->filename = copy;
+    free_mem(b->preserve_name);
+    b->preserve_name = nullptr;
+    return true;
+}
+
+void forget_names(Buffer *b) {
+    free_mem(b->filename);
+    b->filename = nullptr;
+    free_mem(b->preserve_name);
+    b->preserve_name = nullptr;
+}
+
+void show_loaded(Window *w, Line *chain, uint32_t target) {
+    Buffer *b = w->buffer;
+    replbuffer(w, chain);
+    Line *line = line_at(b, target);
+    if (line == b->tail || line == b->head) line = b->tail->prev;
+    set_cursor(w, line, 0);
+    line_start(w, true);
+    set_context_mark(w);
+    // The caller's redraw follows, but an edit typed on the command line
+    // has none: the rows are drawn here, without scrolls or reports.
+    unsigned saved = message_state;
+    message_state &= ~(MS_SCROLL | MS_REPORT | MS_FILEINFO);
+    keep_cursor_visible(w);
+    redraw_buffer_windows(b);
+    message_state = saved;
+}
+
+} // namespace
+
+bool ex_edit(Window *w, bool bang, const char16_t *name) {
+    Buffer *b = w->buffer;
+    if (!bang && (b->flags & BUF_MODIFIED)) {
+        show_error(w, NO_WRITE_SINCE_CHANGE);
+        return false;
+    }
+    uint32_t target = 1;
+    if (name && *name) {
+        if (b->filename && wstr_cmp(b->filename, name) == 0 && !(b->flags & BUF_MODIFIED)) return true;
+        if (!take_name(w, name, &target)) return false;
+    } else if (!b->filename) {
+        show_error(w, u"No filename");
+        return false;
+    }
+    ChangeRecord *history = b->changes;
+    if (!clear_buffer(b)) {
+        show_error(w, u"Out of memory");
+        return false;
+    }
+    // The records speak of lines that are gone.
+    free_changes(history);
+    reattach_windows(b);
+    bool readonly = param_value(P_READONLY) || !file_writable(b->filename);
+    // Set before the read, so that a new file does not keep the flag of the
+    // file the buffer held before.
+    if (readonly)
+        b->flags |= BUF_READONLY;
+    else
+        b->flags &= ~BUF_READONLY;
+    Line *first = nullptr, *last = nullptr;
+    int32_t n =
+        text_read_file(w, b->filename, &first, &last, readonly ? u" [Read only]" : empty_text, u" [New file]", true);
+    show_status_row(w);
+    if (n == -1) return false;
+    if (n < 0) {
+        forget_names(b);
+        return false;
+    }
+    if (n > 0) show_loaded(w, first, target);
+    return true;
+}
+
+bool ex_write(Window *w, const char16_t *name, Line *first, Line *last, bool bang) {
+    if (!name || !*name) name = w->buffer->filename;
+    if (!name) {
+        show_error(w, u"No output file");
+        return false;
+    }
+    return write_buffer(w, name, first, last, bang);
+}
+
+void ex_write_quit(Window *w, const char16_t *name, bool bang) {
+    if (ex_write(w, name, nullptr, nullptr, bang)) ex_quit(w, bang);
+}
+
+void ex_read(Window *w, const char16_t *name, Line *line) {
+    if (!line) line = w->cursor->line;
+    Line *first = nullptr, *last = nullptr;
+    if (text_read_file(w, name, &first, &last, empty_text, u" No such file", false) <= 0) return;
+    unsigned saved = message_state;
+    message_state &= ~MS_REPORT;
+    replace_lines(w, line->next, 0, first);
+    message_state = saved;
+    // A refused change leaves the chain unlinked and ours to free.
+    if (first->prev != line) {
+        free_lines(first);
+        return;
+    }
+    redraw_buffer_windows(w->buffer);
+    set_cursor(w, first, 0);
+    line_start(w, true);
+}

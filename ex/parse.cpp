@@ -1,0 +1,138 @@
+// From a command line to a parsed command: range, command word, the line 0
+// rule, and the argument checked and taken by the command's argument kind.
+#include <cwctype>
+
+#include "display/message.h"
+#include "ex/ex.h"
+#include "ex/parse.h"
+#include "text/growstring.h"
+#include "text/marks.h"
+#include "text/model.h"
+
+namespace {
+
+GrowString expansion;
+
+bool is_lower(char16_t c) { return std::iswlower(static_cast<wint_t>(c)) != 0; }
+
+bool put_text(GrowString *s, const char16_t *text) {
+    for (; *text; ++text)
+        if (!gs_putc(s, *text)) return false;
+    return true;
+}
+
+// A "%" or "#" with no name behind it stays as typed.
+bool put_name(GrowString *s, char16_t c) {
+    const char16_t *name = c == u'%' ? current_buffer->filename : alternate_file.name;
+    return name ? put_text(s, name) : gs_putc(s, c);
+}
+
+// Kind none accepts nothing but a "!" the command allows, or trailing blanks.
+bool no_argument(const ExParse *x, const char16_t *p) {
+    if (*p == u'!') return (x->entry->flags & EX_BANG) != 0;
+    while (is_blank(*p)) ++p;
+    return *p == 0;
+}
+
+// The character under p ended the command word ("!" or a blank): the
+// argument starts after it and after the blanks that follow.
+char16_t *word_argument(char16_t *p) {
+    if (!*p) return nullptr;
+    p = skip_blanks(p + 1);
+    return *p ? p : nullptr;
+}
+
+char16_t *letter_argument(char16_t *p) {
+    while (is_blank(*p) && p[1]) ++p;
+    return is_lower(p[0]) && p[1] == 0 ? p : nullptr;
+}
+
+// False when the text after the command word does not suit its kind.
+bool take_argument(ExParse *x, char16_t *p) {
+    switch (x->entry->argument) {
+    case EX_ARG_NONE: return no_argument(x, p);
+    case EX_ARG_WORDS:
+    case EX_ARG_TEXT: x->argument = word_argument(p); return true;
+    case EX_ARG_ADDRESS: {
+        char16_t *q = skip_blanks(p);
+        return ex_parse_address(&q, &x->destination) && x->destination;
+    }
+    case EX_ARG_REST: x->argument = p; return true;
+    case EX_ARG_PATTERN: x->argument = x->bang ? p + 1 : p; return true;
+    case EX_ARG_LETTER: x->argument = letter_argument(p); return x->argument != nullptr;
+    default: return false;
+    }
+}
+
+void finish_argument(ExParse *x) {
+    uint32_t kind = x->entry->argument;
+    if (!x->argument || !*x->argument || kind == EX_ARG_ADDRESS || kind == EX_ARG_LETTER) return;
+    if (x->entry->flags & EX_EXPAND) {
+        const char16_t *names = ex_expand_names(x->argument);
+        if (names != x->argument) {
+            x->expanded = dup_string(names);
+            if (x->expanded) x->argument = x->expanded;
+        }
+    }
+    if (kind == EX_ARG_WORDS) x->word_count = split_words(x->argument, u" \t", &x->words);
+}
+
+} // namespace
+
+bool is_blank(char16_t c) { return c != 0 && std::iswspace(static_cast<wint_t>(c)); }
+
+char16_t *skip_blanks(char16_t *p) {
+    while (is_blank(*p)) ++p;
+    return p;
+}
+
+const char16_t *ex_expand_names(const char16_t *argument) {
+    if (!wstr_chr(argument, u'%') && !wstr_chr(argument, u'#')) return argument;
+    gs_clear(&expansion);
+    expansion.read_pos = 0;
+    for (const char16_t *p = argument; *p; ++p) {
+        bool ok = true;
+        if (*p == u'\\') {
+            if (!p[1]) break;
+            ++p;
+            if (*p != u'%' && *p != u'#') ok = gs_putc(&expansion, u'\\');
+            ok = ok && gs_putc(&expansion, *p);
+        } else if (*p == u'%' || *p == u'#') {
+            ok = put_name(&expansion, *p);
+        } else {
+            ok = gs_putc(&expansion, *p);
+        }
+        if (!ok) break;
+    }
+    return gs_text(&expansion);
+}
+
+void ex_parse(const char16_t *command, ExParse *x) {
+    *x = ExParse{};
+    x->text = dup_string(command);
+    if (!x->text) return;
+    char16_t *p = x->text;
+    if (!ex_parse_range(&p, &x->first, &x->last)) return;
+    p = skip_blanks(p);
+    x->number = ex_lookup(&p, &x->bang, &x->entry);
+    if (x->number < 0) return;
+    Line *head = current_buffer->head;
+    if (!(x->entry->flags & EX_LINE0) && (x->first == head || x->last == head)) {
+        show_error(current_window, u"Specification of line 0 not allowed");
+        x->number = 0;
+        return;
+    }
+    if (!take_argument(x, p)) {
+        x->number = EX_BAD_ARGUMENTS;
+        x->argument = nullptr;
+        return;
+    }
+    finish_argument(x);
+}
+
+void ex_parse_free(ExParse *x) {
+    free_mem(x->words);
+    free_mem(x->expanded);
+    free_mem(x->text);
+    *x = ExParse{};
+}

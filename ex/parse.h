@@ -1,0 +1,82 @@
+// The ex command line inside: the command table, the address and argument
+// parser, and the commands the dispatcher carries out itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Window;
+struct Line;
+
+constexpr uint32_t EX_BANG = 1;
+constexpr uint32_t EX_EXPAND = 4;
+constexpr uint32_t EX_LINE0 = 8;
+
+enum ExArgument : uint32_t {
+    EX_ARG_NONE = 0,
+    EX_ARG_WORDS = 1,
+    EX_ARG_TEXT = 2,
+    EX_ARG_ADDRESS = 3,
+    EX_ARG_REST = 4,
+    EX_ARG_PATTERN = 5,
+    EX_ARG_LETTER = 6,
+};
+
+struct ExCommand {
+    const char16_t *name; // null ends the table
+    int16_t number;
+    int16_t priority;
+    uint32_t flags;
+    uint32_t argument;
+};
+
+// 67 entries and the closing one.
+extern const ExCommand ex_commands[68];
+
+// Lookup results below 1.
+constexpr int EX_UNRECOGNIZED = -1;
+constexpr int EX_AMBIGUOUS = -2;
+constexpr int EX_BANG_REFUSED = -3;
+constexpr int EX_BAD_ARGUMENTS = -4;
+
+// One parsed command line.  The parse owns its copy of the text, the
+// expanded argument and the word array; ex_parse_free gives them back.
+struct ExParse {
+    const ExCommand *entry;
+    int number;  // the command, a lookup error, or 0: failed and already reported
+    Line *first; // null without an address
+    Line *last;
+    Line *destination; // copy and move
+    bool bang;
+    char16_t *argument; // null when there is none
+    int word_count;
+    char16_t **words;
+    char16_t *text;     // owned copy of the command line
+    char16_t *expanded; // owned, or null
+};
+
+// Everything up to the dispatch: range, command word, line 0 rule, argument.
+// Only the line 0 error and failed addresses are reported here; the other
+// errors are left in number for the dispatcher.
+void ex_parse(const char16_t *command, ExParse *parse);
+void ex_parse_free(ExParse *parse);
+
+int ex_lookup(char16_t **cursor, bool *bang, const ExCommand **entry);
+bool ex_parse_range(char16_t **cursor, Line **first, Line **last);
+bool ex_parse_address(char16_t **cursor, Line **slot);
+// The argument itself when it holds no "%" and no "#"; otherwise the
+// expansion, in a text the next expansion reuses.
+const char16_t *ex_expand_names(const char16_t *argument);
+char16_t *skip_blanks(char16_t *p);
+bool is_blank(char16_t c);
+
+// The in-place commands.
+void ex_print(Window *window, Line *first, Line *last, bool numbered, bool list);
+const char16_t *ex_next_print_line();
+void ex_echo(Window *window, int count, char16_t **words);
+void ex_change_directory(Window *window, const char16_t *path, bool report);
+
+// The system's side of "cd": null on success, else the system's reason.
+const char16_t *change_directory(const char16_t *path);
+// The current directory's length, 0 when it cannot be told or does not fit.
+size_t current_directory(char16_t *buf, size_t size);

@@ -1,0 +1,70 @@
+// Shell escapes: the terminal is handed to the child and taken back after.
+#include "ex/shell.h"
+#include "console/console.h"
+#include "console/process.h"
+#include "core/input.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "ex/ex.h"
+#include "params/params.h"
+#include "text/model.h"
+
+namespace {
+
+const char16_t *shell_or_complain(Window *w) {
+    const char16_t *shell = param_text(P_SHELL);
+    if (shell && *shell) return shell;
+    show_error(w, u"SHELL variable not set");
+    return nullptr;
+}
+
+// The user reads the command's output before the screen comes back.
+void wait_for_return() {
+    ConsolePuts(u"[Hit return to continue] ", CONSOLE_OUTPUT);
+    ConsoleFlush();
+    for (;;) {
+        int32_t key = ConsoleGetKey(0);
+        if (key == 13 || key == 10 || key == -1) return;
+    }
+}
+
+} // namespace
+
+void ex_shell_command(Window *w, const char16_t *command) {
+    const char16_t *shell = shell_or_complain(w);
+    if (!shell) return;
+    GrowString line = {nullptr, 0, 0, 0};
+    if (!shell_command_line(&line, shell, command)) {
+        gs_free(&line);
+        return;
+    }
+    ConsolePutc(u'\n', CONSOLE_OUTPUT);
+    ConsoleFlush();
+    ConsoleExit();
+    run_command(gs_text(&line));
+    gs_free(&line);
+    wait_for_return();
+    ConsoleInit();
+    redraw_screen();
+}
+
+void ex_shell(Window *w) {
+    const char16_t *shell = shell_or_complain(w);
+    if (!shell) return;
+    ConsoleFlush();
+    ConsoleExit();
+    int failed = run_command(shell);
+    ConsoleInit();
+    redraw_screen();
+    if (failed) show_error(w, u"Can't execute %s", shell);
+}
+
+// There is no job control to stop under: the console is given back and
+// taken again, which restores its modes and colours.
+void ex_suspend(Window *) {
+    if (input_state != STATE_NORMAL) return;
+    ConsoleFlush();
+    ConsoleExit();
+    ConsoleInit();
+    redraw_screen();
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Editing real files with the Windows program under Wine: a file from the
+# command line, text read into it, a shell escape through the command
+# interpreter, a write to a new name, a refused quit, and "wq".  Wine needs a
+# console, so the program runs in a detached tmux pane of 80x25.
+#
+#   tests/e2e/wine_edit.sh path/to/qom.exe
+set -uo pipefail
+
+exe=$(realpath "${1:?usage: $0 path/to/qom.exe}")
+[ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
+for tool in wine wineboot wineserver tmux; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qom-wine-edit.XXXXXX")
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+socket=$work/tmux.sock
+tm() { tmux -S "$socket" "$@"; }
+cleanup() {
+    tm kill-server 2>/dev/null || true
+    timeout 20 wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    tm capture-pane -p -t qom 2>/dev/null | cat -n
+    exit 1
+}
+row() { tm capture-pane -p -t qom | sed -n "${1}p" | sed 's/ *$//'; }
+# Waits (up to 30 s: Wine is slow to start) until row $1 reads $2.
+wait_row() {
+    for _ in $(seq 300); do
+        [ "$(row "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "row $1 is [$(row "$1")], expected [$2]"
+}
+wait_status() {
+    for _ in $(seq 300); do [ -f "$work/status" ] && break; sleep 0.1; done
+    [ "$(cat "$work/status" 2>/dev/null)" = "$1" ] || fail "qom did not end with status $1"
+}
+same_bytes() { # file, expected text (printf format)
+    printf "$2" >"$work/expected"
+    cmp -s "$work/expected" "$1" || { od -c "$1"; fail "$1 does not hold the expected bytes"; }
+}
+start() { # arguments
+    rm -f "$work/status"
+    tm kill-session -t qom 2>/dev/null
+    tm new-session -d -s qom -x 80 -y 25 -c "$work/cwd" \
+        "env TERM=xterm wine $(printf %q "$exe") $*; echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
+}
+
+if ! timeout 240 wineboot -i >"$work/wineboot.log" 2>&1; then
+    echo "FAIL: wineboot -i did not finish" >&2
+    cat "$work/wineboot.log" >&2
+    exit 1
+fi
+timeout 20 wineserver -p 2>/dev/null || true
+mkdir -p "$work/cwd"
+tm new-session -d -s idle -x 80 -y 25 "sleep 600"
+
+printf 'one\r\ntwo\r\n' >"$work/cwd/f"
+printf 'gee\r\n' >"$work/cwd/g"
+start f
+wait_row 24 '"f" [multibyte,dos] 2/10'
+wait_row 1 "one"
+wait_row 2 "two"
+
+tm send-keys -t qom ':r g' Enter
+wait_row 2 "gee"
+wait_row 3 "two"
+
+# The command interpreter writes into the editor's console; Enter brings the
+# editing screen back.
+tm send-keys -t qom ':!echo done>shell.out' Enter
+for _ in $(seq 300); do [ -s "$work/cwd/shell.out" ] && break; sleep 0.1; done
+same_bytes "$work/cwd/shell.out" 'done\r\n'
+tm send-keys -t qom Enter
+wait_row 1 "one"
+wait_row 2 "gee"
+
+tm send-keys -t qom ':w copy' Enter
+wait_row 24 '"copy" [multibyte,dos] 3/15'
+same_bytes "$work/cwd/copy" 'one\r\ngee\r\ntwo\r\n'
+same_bytes "$work/cwd/f" 'one\r\ntwo\r\n'
+
+tm send-keys -t qom ':r g' Enter
+wait_row 3 "gee"
+tm send-keys -t qom ':q' Enter
+wait_row 24 "Some buffers not written (use ! to override)"
+[ -f "$work/status" ] && fail "qom left with unwritten changes"
+
+tm send-keys -t qom ':wq' Enter
+wait_status 0
+same_bytes "$work/cwd/f" 'one\r\ngee\r\ngee\r\ntwo\r\n'
+
+start fresh
+wait_row 24 '"fresh" [New file] [multibyte,dos]'
+tm send-keys -t qom ':r g' Enter
+wait_row 2 "gee"
+tm send-keys -t qom ':w' Enter
+wait_row 24 '"fresh" [multibyte,dos] 2/7'
+tm send-keys -t qom ':q' Enter
+wait_status 0
+same_bytes "$work/cwd/fresh" '\r\ngee\r\n'
+echo "wine_edit $exe: passed"
