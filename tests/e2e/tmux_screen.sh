@@ -45,4 +45,20 @@ wait_row 39 "$info"
 tm send-keys -t qom ':q' Enter
 for _ in $(seq 50); do [ -f "$work/status" ] && break; sleep 0.1; done
 [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "qom did not end with status 0 after :q"
+# A file named on the command line: a long line wraps, and a wide character
+# that would straddle the row's end starts the next row.
+long=$(printf 'x%.0s' $(seq 100))
+cjk=$(printf '\xe4\xb8\xad%.0s' $(seq 45))
+printf '%s\na%s\nend\n' "$long" "$cjk" >"$work/wide.txt"
+rm -f "$work/status"
+tm kill-session -t qom
+tm new-session -d -s qom -x 80 -y 25 "cd $work && HOME=$work LANG=C.UTF-8 '$prog' wide.txt; echo \$? >$work/status; sleep 60"
+wait_row 6 "~"
+[ "$(row 1)" = "$(printf 'x%.0s' $(seq 80))" ] || fail "row 1 is not the first 80 columns of the long line"
+[ "$(row 2)" = "$(printf 'x%.0s' $(seq 20))" ] || fail "row 2 is not the rest of the long line"
+[ "$(row 3)" = "a$(printf '\xe4\xb8\xad%.0s' $(seq 39))" ] || fail "row 3 does not hold a and 39 wide characters"
+[ "$(row 4)" = "$(printf '\xe4\xb8\xad%.0s' $(seq 6))" ] || fail "row 4 does not hold the 6 wide characters left"
+[ "$(row 5)" = "end" ] || fail "row 5 is not the last line"
+tm send-keys -t qom ':q' Enter
+for _ in $(seq 50); do [ -f "$work/status" ] && break; sleep 0.1; done
 echo "screen: passed"
