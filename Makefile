@@ -23,6 +23,7 @@ windows:
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@python3 bench/terminal_bytes.py $(BUILD)/qom
 
 clean:
 	rm -rf build build-asan build-win32-i686 build-win32-x64

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Counts the bytes qom writes to a real terminal (a pseudo-terminal of
+80x25) while it pages and scrolls through a large file.
+
+    bench/terminal_bytes.py path/to/qom [lines]
+
+Prints bytes per page for ^F and ^B, per line for j past the window's end
+and for ^E, and the bytes of the first full screen for comparison."""
+import fcntl
+import os
+import pty
+import select
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+
+def drain(fd, quiet=0.15):
+    """Reads until the program has been silent for `quiet` seconds."""
+    total = 0
+    while True:
+        ready, _, _ = select.select([fd], [], [], quiet)
+        if not ready:
+            return total
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            return total
+        if not chunk:
+            return total
+        total += len(chunk)
+
+
+def measure(fd, keys, repeat):
+    total = 0
+    for _ in range(repeat):
+        os.write(fd, keys)
+        total += drain(fd, 0.03)
+    return total / repeat
+
+
+def main():
+    prog = sys.argv[1] if len(sys.argv) > 1 else "build/qom"
+    lines = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
+    work = tempfile.mkdtemp()
+    path = os.path.join(work, "big.txt")
+    with open(path, "w") as f:
+        for i in range(lines):
+            f.write("line %d of the benchmark file, with some more text to fill it\n" % (i + 1))
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.environ["TERM"] = "xterm"
+        os.environ["HOME"] = work
+        os.execv(prog, [prog, path])
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    start = time.time()
+    first = drain(fd, 1.0)
+    print("qom: %d-line file in an 80x25 terminal" % lines)
+    print("  first screen            %7d bytes (%.2f s)" % (first, time.time() - start))
+    print("  ^F one page             %7.0f bytes a page" % measure(fd, b"\x06", 200))
+    print("  ^B one page             %7.0f bytes a page" % measure(fd, b"\x02", 100))
+    os.write(fd, b"H")
+    drain(fd)
+    os.write(fd, b"22j")  # to the last line shown
+    drain(fd)
+    print("  j past the bottom       %7.0f bytes a line" % measure(fd, b"j", 300))
+    print("  ^E one line             %7.0f bytes a line" % measure(fd, b"\x05", 300))
+    os.write(fd, b":q!\r")
+    drain(fd)
+    os.waitpid(pid, 0)
+
+
+if __name__ == "__main__":
+    main()
