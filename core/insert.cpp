@@ -1,21 +1,205 @@
-// Insert and replace modes: until typing arrives, they can be entered and
-// left with Escape, and change nothing.
+// Insert mode: typed keys become text before the cursor.  One key costs work
+// in proportion to its line: the text primitive changes that line only, and
+// the line's rows are rebuilt and compared with the screen rather than the
+// whole window, unless the line's height changed.
 #include "core/insert.h"
 
 #include "core/input.h"
+#include "core/startup.h"
+#include "display/cursor.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/windows.h"
+#include "normal/motions.h"
+#include "normal/normal.h"
+#include "normal/operators.h"
+#include "params/params.h"
+#include "undo/undo.h"
+#include "undo/yank.h"
+
+GrowString insert_record = {nullptr, 0, 0, 0};
+Position insert_start = {nullptr, 0};
 
 namespace {
 
-int leave_on_escape(int32_t key) {
-    if (key != 27) return 0;
+uint32_t insert_literal = 0;
+uint32_t insert_name_next = 0;
+
+const char16_t *one_char(int32_t key) {
+    static char16_t area[2];
+    area[0] = static_cast<char16_t>(key);
+    area[1] = 0;
+    return area;
+}
+
+void record(int32_t key) { gs_putc(&insert_record, static_cast<char16_t>(key)); }
+
+// The line is rebuilt before the cursor is measured again, so that
+// redraw_cursor_line still knows the height the line had and redraws the
+// windows as well when it changed.
+void redraw_changed_line(Window *w) {
+    redraw_cursor_line(w);
+    compute_cursor(w);
+}
+
+int shift_indent(Window *w, int32_t key) {
+    Position *c = w->cursor;
+    if (c->index > new_line_indent) {
+        alert(w);
+        return 1;
+    }
+    int32_t n = get_indent(c->line);
+    int32_t step = param_value(P_SHIFTWIDTH);
+    if (key == 4)
+        n = n < step ? 0 : n - step;
+    else
+        n += step;
+    int32_t index = set_indent(c->line, n);
+    new_line_indent = index;
+    set_cursor(w, c->line, index);
+    if (c->line == insert_start.line && insert_start.index > index) insert_start.index = index;
+    redraw_changed_line(w);
+    record(key);
+    return 1;
+}
+
+int erase_left(Window *w) {
+    Position *c = w->cursor;
+    bool at_limit = c->line == insert_start.line ? c->index <= insert_start.index : c->index == 0;
+    if (at_limit) {
+        alert(w);
+        return 1;
+    }
+    cursor_left(w);
+    if (c->index < new_line_indent) --new_line_indent;
+    replace_text(w, c->line, c->index, 1, empty_text);
+    record(8);
+    redraw_changed_line(w);
+    if (w->cursor_col == 0) redraw_buffer_windows(current_buffer);
+    return 1;
+}
+
+int break_line(Window *w) {
+    record(10);
+    Line *line = w->cursor->line;
+    int32_t index = w->cursor->index;
+    int32_t indent = new_line_indent;
+    if (!open_line(true)) {
+        stuff_input(u"%c", 27);
+        show_error(w, u"No buffer space - returning to command mode");
+        return 1;
+    }
+    // Nothing was typed after the old line's automatic indentation: it goes.
+    // Otherwise open_line has already shown the new line.
+    if (index != indent || index == 0) return 1;
+    replace_text(w, line, 0, index, empty_text);
+    keep_cursor_visible(w);
+    compute_cursor(w);
+    redraw_buffer_windows(current_buffer);
+    return 1;
+}
+
+// The partner is shown only while it is on the screen; the dispatcher puts
+// the console cursor back once the key is done.
+void show_match(Window *w) {
+    Position *partner = match_bracket();
+    if (!partner) {
+        alert(w);
+        return;
+    }
+    uint32_t n = partner->line->number;
+    if (n < w->top->number || n >= w->bottom->number) return;
+    Position here = *w->cursor;
+    redraw_buffer_windows(current_buffer);
+    set_cursor(w, partner->line, partner->index);
+    compute_cursor(w);
+    place_cursor(w);
+    set_cursor(w, here.line, here.index);
+    compute_cursor(w);
+}
+
+bool wraps_here(Window *w, int32_t key) {
+    int32_t margin = param_value(P_WRAPMARGIN);
+    if ((key != u' ' && key != u'\t') || margin == 0) return false;
+    return w->cursor->index >= static_cast<int32_t>(w->columns) - margin;
+}
+
+int insert_typed(Window *w, int32_t key) {
+    insert_literal = 0;
+    if (wraps_here(w, key)) {
+        // The blank is recorded in place of the break, so that typing the
+        // insertion again breaks the line again.
+        insert_key(10);
+        if (insert_record.length > insert_record.read_pos) --insert_record.length;
+        record(key);
+        return 1;
+    }
+    Position *c = w->cursor;
+    replace_text(w, c->line, c->index, 0, one_char(key));
+    insert_char_on_screen(w, static_cast<char16_t>(key));
+    redraw_cursor_line(w);
+    record(key);
+    if (param_value(P_SHOWMATCH) && (key == u')' || key == u']' || key == u'}')) show_match(w);
+    cursor_right(w, true);
+    return 1;
+}
+
+int leave_insert(Window *w) {
+    w->set_want_col = 1;
+    Position *c = w->cursor;
+    if (new_line_indent > 0 && c->index == new_line_indent && c->line->text[c->index] == 0) {
+        replace_text(w, c->line, 0, new_line_indent, empty_text);
+        line_start(w, false);
+    }
+    new_line_indent = 0;
+    cursor_left(w);
+    if (c->line->text[c->index] == 0) cursor_left(w);
     input_state = STATE_NORMAL;
+    end_command(w);
+    yank_store_text(u'<', gs_text(&insert_record), false);
+    gs_clear(&insert_record);
+    if (!(message_state & MS_UPDATE)) {
+        message_state |= MS_UPDATE;
+        keep_cursor_visible(w);
+        compute_cursor(w);
+    }
+    redraw_buffer_windows(current_buffer);
     return 1;
 }
 
 } // namespace
 
-void insert_begin(bool) { input_state = STATE_INSERT; }
-void replace_begin(int32_t) { input_state = STATE_REPLACE; }
-void replace_end() { input_state = STATE_NORMAL; }
-int insert_key(int32_t key) { return leave_on_escape(key); }
-int replace_key(int32_t key) { return leave_on_escape(key); }
+void insert_begin(bool from_line_start) {
+    insert_start = *current_window->cursor;
+    if (from_line_start) insert_start.index = 0;
+    gs_clear(&insert_record);
+    insert_literal = 0;
+    insert_name_next = 0;
+    input_state = STATE_INSERT;
+}
+
+int insert_key(int32_t key) {
+    Window *w = current_window;
+    if (insert_name_next) {
+        insert_name_next = 0;
+        yank_execute(w, static_cast<char16_t>(key), true);
+        return 0;
+    }
+    if (insert_literal) return insert_typed(w, key);
+    switch (key) {
+    case 1: yank_execute(w, u'<', true); return 0;
+    case 2: insert_name_next = 1; return 0;
+    case 4:
+    case 20: return shift_indent(w, key);
+    case 8:
+    case 127: return erase_left(w);
+    case 10:
+    case 13: return break_line(w);
+    case 22:
+        record(22);
+        insert_literal = 1;
+        return 0;
+    case 27: return leave_insert(w);
+    default: return insert_typed(w, key);
+    }
+}

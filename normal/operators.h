@@ -5,6 +5,11 @@
 
 #include "text/model.h"
 
+// The width, in characters of blanks, of the automatic indentation that
+// open_line or open_line_above last gave; 0 with "autoindent" off.  Insert
+// mode reads and lowers it.
+extern int32_t new_line_indent;
+
 int32_t get_indent(const Line *line);
 int32_t set_indent(Line *line, int32_t width);
 void shift_lines(int32_t direction, Line *first, Line *last);

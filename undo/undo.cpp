@@ -9,31 +9,63 @@
 
 namespace {
 
+// The records of one command lie close together, so each is looked for from
+// the line the one before it changed (or the nearer end) rather than always
+// from the first line: undoing a long insertion in the middle of a large
+// file would otherwise walk half the file once per typed key.
+Line *line_near(Buffer *buffer, Line *from, uint32_t n) {
+    Line *last = buffer->tail->prev;
+    if (n <= 1) return buffer->first;
+    if (n >= last->number) return last;
+    uint32_t from_hint = from->number > n ? from->number - n : n - from->number;
+    Line *l = from;
+    if (n - 1 < from_hint && n - 1 <= last->number - n)
+        l = buffer->first;
+    else if (last->number - n < from_hint)
+        l = last;
+    while (l->number < n) l = l->next;
+    while (l->number > n) l = l->prev;
+    return l;
+}
+
 // Applies one record; false when the primitive could not be carried out (it
 // has reported why), and the record then still owns what it held.
-bool apply_change(Window *window, ChangeRecord *record) {
+bool apply_change(Window *window, ChangeRecord *record, Line **hint) {
     Buffer *buffer = window->buffer;
     ChangeRecord *newest = buffer->changes;
     switch (record->type) {
     case CHANGE_LINES: {
-        Line *line = line_at(buffer, record->line_number);
+        Line *line = line_near(buffer, *hint, record->line_number);
         // The lines had been at the end of the buffer: they go back before the tail.
         if (line->number < record->line_number && record->removed) line = buffer->tail;
+        // The line before the run stays in the buffer whatever the run becomes.
+        *hint = line->prev;
         replace_lines(window, line, record->added, record->removed);
         if (buffer->changes == newest) return false;
         record->removed = nullptr;
         return true;
     }
-    case CHANGE_TEXT:
-        replace_text(window, line_at(buffer, record->line_number), record->start, record->length, record->old_text);
+    case CHANGE_TEXT: {
+        Line *line = line_near(buffer, *hint, record->line_number);
+        *hint = line;
+        replace_text(window, line, record->start, record->length, record->old_text);
         if (buffer->changes == newest) return false;
         free_mem(record->old_text);
         record->old_text = nullptr;
         return true;
-    case CHANGE_INSERT:
-        replace_text(window, line_at(buffer, record->line_number), record->start, record->length, u"");
+    }
+    case CHANGE_INSERT: {
+        Line *line = line_near(buffer, *hint, record->line_number);
+        *hint = line;
+        replace_text(window, line, record->start, record->length, u"");
         return buffer->changes != newest;
-    case CHANGE_CURSOR: set_cursor(window, line_at(buffer, record->cursor_line), record->cursor_index); return true;
+    }
+    case CHANGE_CURSOR: {
+        Line *line = line_near(buffer, *hint, record->cursor_line);
+        *hint = line;
+        set_cursor(window, line, record->cursor_index);
+        return true;
+    }
     default: show_error(window, u"Internal error in undo: invalid change type. This is serious."); return true;
     }
 }
@@ -65,9 +97,10 @@ void undo(Window *window) {
         buffer->changes = list;
         return;
     }
+    Line *hint = window->cursor->line;
     while (list) {
         ChangeRecord *older = list->next;
-        if (!apply_change(window, list)) {
+        if (!apply_change(window, list, &hint)) {
             free_changes(list);
             break;
         }

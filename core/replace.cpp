@@ -1,0 +1,192 @@
+// Replace mode: r replaces one character, R overtypes until Escape and keeps
+// a copy of the line so that Backspace can put back what was overtyped.
+#include "console/keys.h"
+#include "core/input.h"
+#include "core/insert.h"
+#include "core/startup.h"
+#include "display/cursor.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/windows.h"
+#include "normal/normal.h"
+#include "normal/operators.h"
+#include "undo/undo.h"
+#include "undo/yank.h"
+
+namespace {
+
+constexpr int32_t ONE_PENDING = 0; // r, nothing replaced yet
+constexpr int32_t ONE_DONE = 1;    // r, the character has been replaced
+constexpr int32_t MANY = 2;        // R
+
+uint32_t replace_literal = 0;
+uint32_t replace_name_next = 0;
+int32_t replace_kind = ONE_PENDING;
+int32_t replace_start_vcol = 0;
+char16_t *replace_saved_text = nullptr;
+int32_t replace_saved_length = 0;
+
+const char16_t *one_char(int32_t key) {
+    static char16_t area[2];
+    area[0] = static_cast<char16_t>(key);
+    area[1] = 0;
+    return area;
+}
+
+void record(int32_t key) { gs_putc(&insert_record, static_cast<char16_t>(key)); }
+
+bool save_line(const Line *line) {
+    free_mem(replace_saved_text);
+    replace_saved_text = dup_string(line->text);
+    if (!replace_saved_text) return false;
+    replace_saved_length = static_cast<int32_t>(wstr_len(replace_saved_text));
+    return true;
+}
+
+// A failed key ends an r that has not replaced yet, as a vi user expects of
+// a cancelled argument.
+int refuse(Window *w, int answer) {
+    alert(w);
+    if (replace_kind == ONE_PENDING) replace_end();
+    return answer;
+}
+
+int restore_left(Window *w) {
+    if (replace_kind != MANY || w->cursor_vcol <= replace_start_vcol) return refuse(w, 1);
+    cursor_left(w);
+    Position *c = w->cursor;
+    bool appended = c->index >= replace_saved_length;
+    replace_text(w, c->line, c->index, 1, appended ? empty_text : one_char(replace_saved_text[c->index]));
+    redraw_cursor_line(w);
+    record(8);
+    return 1;
+}
+
+// r and Enter: the character becomes a line break.
+int split_here(Window *w, int32_t key) {
+    unsigned saved = message_state;
+    message_state &= ~MS_UPDATE;
+    if (!open_line(true)) {
+        // Replacing goes on, so the screen must keep following it.
+        message_state = saved;
+        show_error(w, u"No buffer space!");
+        return 1;
+    }
+    record(key);
+    Position *c = w->cursor;
+    replace_text(w, c->line, c->index, 1, empty_text);
+    // replace_end steps back over the replacement; here there was none, so
+    // the cursor stays on the first character of the new line.
+    cursor_right(w, true);
+    replace_kind = ONE_DONE;
+    replace_end();
+    return 1;
+}
+
+// R and Enter: replacing goes on in the next line under the column where it
+// began; lines are not split.
+int next_line(Window *w, int32_t key) {
+    if (replace_kind == ONE_PENDING) return split_here(w, key);
+    if (w->cursor->line->next == w->buffer->tail) {
+        alert(w);
+        return 1;
+    }
+    record(10);
+    cursor_down(w, 1);
+    to_column(w, replace_start_vcol);
+    if (!save_line(w->cursor->line)) replace_end();
+    return 1;
+}
+
+int arrow(Window *w, int32_t key) {
+    bool moved = false;
+    if (replace_kind == MANY)
+        moved = key == K_LEFT ? w->cursor_vcol > replace_start_vcol && cursor_left(w) : cursor_right(w, false);
+    if (!moved) return refuse(w, 0);
+    record(key);
+    return 1;
+}
+
+int replace_with(Window *w, int32_t key) {
+    replace_literal = 0;
+    record(key);
+    if (replace_kind == ONE_DONE) return 1;
+    Position *c = w->cursor;
+    replace_text(w, c->line, c->index, 1, one_char(key));
+    redraw_cursor_line(w);
+    cursor_right(w, true);
+    if (replace_kind == ONE_PENDING) {
+        replace_kind = ONE_DONE;
+        replace_end();
+    }
+    return 1;
+}
+
+} // namespace
+
+void replace_begin(int32_t key) {
+    Window *w = current_window;
+    if (!begin_command(w)) return;
+    replace_start_vcol = w->cursor_vcol;
+    replace_literal = 0;
+    replace_name_next = 0;
+    gs_clear(&insert_record);
+    if (key == u'r') {
+        replace_kind = ONE_PENDING;
+        input_state = STATE_REPLACE;
+        return;
+    }
+    replace_kind = MANY;
+    if (!save_line(w->cursor->line)) {
+        alert(w);
+        end_command(w);
+        return;
+    }
+    input_state = STATE_REPLACE;
+}
+
+void replace_end() {
+    Window *w = current_window;
+    input_state = STATE_NORMAL;
+    end_command(w);
+    if (replace_kind == ONE_PENDING) return;
+    yank_store_text(u'<', gs_text(&insert_record), false);
+    gs_clear(&insert_record);
+    free_mem(replace_saved_text);
+    replace_saved_text = nullptr;
+    cursor_left(w);
+    while (w->cursor->line->text[w->cursor->index] == 0 && cursor_left(w)) {
+    }
+    if (!(message_state & MS_UPDATE)) {
+        message_state |= MS_UPDATE;
+        keep_cursor_visible(w);
+        compute_cursor(w);
+    }
+    redraw_buffer_windows(current_buffer);
+}
+
+int replace_key(int32_t key) {
+    Window *w = current_window;
+    if (replace_name_next) {
+        replace_name_next = 0;
+        yank_execute(w, static_cast<char16_t>(key), true);
+        return 0;
+    }
+    if (replace_literal) return replace_with(w, key);
+    switch (key) {
+    case 1: yank_execute(w, u'<', true); return 0;
+    case 2: replace_name_next = 1; return 0;
+    case 8:
+    case 127: return restore_left(w);
+    case 10:
+    case 13: return next_line(w, key);
+    case 27: replace_end(); return 1;
+    case 22:
+        record(22);
+        replace_literal = 1;
+        return 1;
+    case K_LEFT:
+    case K_RIGHT: return arrow(w, key);
+    default: return replace_with(w, key);
+    }
+}

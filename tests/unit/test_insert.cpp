@@ -1,0 +1,168 @@
+// Insert and replace modes through the dispatcher: the text left behind, the
+// cursor, the alerts, and what the '<' buffer records for '.' and Ctrl-A.
+#include "tests/unit/window_fixture.h"
+
+#include <string>
+
+#include "console/keyname.h"
+#include "core/insert.h"
+#include "display/screen.h"
+#include "normal/normal.h"
+#include "undo/yank.h"
+
+namespace {
+
+class Insert : public WindowTest {
+  protected:
+    void SetUp() override {
+        open_screen(12, 40);
+        gs_clear(&input_queue);
+        gs_clear(&repeat_text);
+        repeat_state = 2;
+        yank_clear(yank_lookup(u'<'));
+    }
+
+    void TearDown() override {
+        gs_clear(&input_queue);
+        WindowTest::TearDown();
+    }
+
+    void open_text(const std::vector<std::u16string> &lines) {
+        Buffer *b = make_buffer(lines);
+        show(b);
+        set_cursor(window, b->first, 0);
+    }
+
+    void type(const std::string &notation) {
+        std::vector<int32_t> keys;
+        std::string error;
+        ASSERT_TRUE(parse_keys(notation, &keys, &error)) << error;
+        for (int32_t k : keys) dispatch_event(InputEvent{EVENT_KEY, k});
+    }
+
+    std::vector<std::u16string> lines() const {
+        std::vector<std::u16string> out;
+        for (Line *l = window->buffer->first; l != window->buffer->tail; l = l->next) out.emplace_back(l->text);
+        return out;
+    }
+
+    std::u16string last_insert() const {
+        const YankBuffer *y = yank_lookup(u'<');
+        return y->type == YANK_CHARS && y->first_text ? std::u16string(y->first_text) : std::u16string(u"(none)");
+    }
+};
+
+struct Case {
+    const char *what;
+    std::vector<std::u16string> before;
+    const char *keys;
+    std::vector<std::u16string> after;
+    uint32_t cursor_line;
+    int32_t cursor_index;
+    const char16_t *recorded; // what '<' holds, or null when not checked
+    int beeps;
+};
+
+const Case cases[] = {
+    {"typing then Escape on an empty line", {u""}, "iab<Esc>", {u"ab"}, 1, 1, u"ab", 0},
+    {"Ctrl-V puts an Escape in and is recorded", {u"x"}, "A<C-v><Esc><Esc>", {u"x\x1b"}, 1, 1, u"\x16\x1b", 0},
+    {"Ctrl-A types the last insertion again", {u""}, "Aab<Esc>A<C-a><Esc>", {u"abab"}, 1, 3, u"ab", 0},
+    {"Backspace is recorded", {u"ab"}, "Axy<BS>z<Esc>", {u"abxz"}, 1, 3, u"xy\bz", 0},
+    {"Backspace after i erases to the line start, no further",
+     {u"abc"},
+     "lli<BS><BS><BS>x<Esc>",
+     {u"xc"},
+     1,
+     0,
+     u"\b\bx",
+     1},
+    {"R restores under Backspace", {u"abc"}, "Rxyzw<BS><BS><Esc>", {u"xyc"}, 1, 1, u"xyzw\b\b", 0},
+    {"R and Enter go on under the start column",
+     {u"abcd", u"efgh"},
+     "lRx<CR>y<Esc>",
+     {u"axcd", u"eygh"},
+     2,
+     1,
+     u"x\ny",
+     0},
+    {"R and Enter on the last line", {u"ab"}, "R<CR>x<Esc>", {u"xb"}, 1, 0, u"x", 1},
+    {"R and Left stop at the start column", {u"abc"}, "lRx<Left><Left>y<Esc>", {u"ayc"}, 1, 1, nullptr, 1},
+    {"R and Right move over the text", {u"abc"}, "Rx<Right>y<Esc>", {u"xby"}, 1, 2, nullptr, 0},
+    {"r and Escape change nothing", {u"ab"}, "r<Esc>", {u"ab"}, 1, 0, nullptr, 0},
+    {"r and Backspace leave replace mode", {u"ab"}, "r<BS>x", {u"b"}, 1, 0, nullptr, 1},
+    {"r replaces one character", {u"abc"}, "lrx", {u"axc"}, 1, 1, u"x", 0},
+    {"r and Enter at the start of a line", {u"abc"}, "r<CR>", {u"", u"bc"}, 2, 0, nullptr, 0},
+    {"one undo takes back R over two lines", {u"abc", u"def"}, "Rxy<CR>z<Esc>u", {u"abc", u"def"}, 1, 0, nullptr, 0},
+    {"one undo takes back r and Enter", {u"abc"}, "lr<CR>u", {u"abc"}, 1, 1, nullptr, 0},
+    {"autoindent erased by Backspace", {u"\tab"}, ":set ai<CR>o<BS>x<Esc>", {u"\tab", u"x"}, 2, 0, nullptr, 0},
+    {"Escape takes away an indentation Ctrl-T made", {u"ab"}, ":set ai<CR>o<C-t><Esc>", {u"ab", u""}, 2, 0, nullptr, 0},
+    {"Ctrl-D with no indentation", {u"ab"}, "o<C-d>x<Esc>", {u"ab", u"x"}, 2, 0, nullptr, 0},
+    {"showmatch finds the partner", {u"(a"}, ":set sm<CR>A)<Esc>", {u"(a)"}, 1, 2, nullptr, 0},
+    {"showmatch without a partner", {u"a"}, ":set sm<CR>A]<Esc>", {u"a]"}, 1, 1, nullptr, 1},
+};
+
+TEST_F(Insert, KeysLeaveTextCursorAndRecord) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open_text(c.before);
+        int beeps = mem_screen->beeps;
+        type(c.keys);
+        EXPECT_EQ(input_state, STATE_NORMAL);
+        EXPECT_EQ(lines(), c.after);
+        EXPECT_EQ(window->cursor->line->number, c.cursor_line);
+        EXPECT_EQ(window->cursor->index, c.cursor_index);
+        if (c.recorded) {
+            EXPECT_EQ(last_insert(), std::u16string(c.recorded));
+        }
+        EXPECT_EQ(mem_screen->beeps - beeps, c.beeps);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Insert, CtrlBTypesANamedBuffer) {
+    open_text({u"ab"});
+    ASSERT_TRUE(yank_store_text(u'k', u"xyz", false));
+    type("A<C-b>k!<Esc>");
+    EXPECT_EQ(lines(), std::vector<std::u16string>{u"abxyz!"});
+    // What the buffer typed counts as typed, so '.' does it again.
+    EXPECT_EQ(last_insert(), u"xyz!");
+}
+
+// The insertion is typed into the line where it happens; the lines around it
+// and their screen rows stay as they were.
+TEST_F(Insert, TypingRedrawsOnlyTheLine) {
+    open_text({u"one", u"two", u"three"});
+    redraw_screen();
+    type("j");
+    long long chars = mem_screen->chars_drawn;
+    type("Ax");
+    EXPECT_EQ(row(0), "one");
+    EXPECT_EQ(row(1), "twox");
+    EXPECT_EQ(row(2), "three");
+    EXPECT_LE(mem_screen->chars_drawn - chars, 4);
+    type("<Esc>");
+}
+
+} // namespace
+
+namespace {
+
+// Only the long line's copy is refused; messages and the input queue still
+// find room.
+bool refuse_big(size_t bytes) { return bytes >= 600; }
+
+// Enter that cannot make its line gives up insert mode, and the text stays.
+TEST_F(Insert, EnterWithoutMemoryReturnsToNormalMode) {
+    std::u16string long_line(300, u'a');
+    open_text({long_line});
+    type("Ax");
+    heap_should_fail = refuse_big;
+    type("<CR>");
+    heap_should_fail = nullptr;
+    EXPECT_EQ(input_state, STATE_NORMAL);
+    EXPECT_EQ(lines(), std::vector<std::u16string>{long_line + u"x"});
+    EXPECT_EQ(std::u16string(gs_text(&window->message)), u"No buffer space - returning to command mode");
+}
+
+} // namespace
