@@ -74,7 +74,12 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 struct Starved {
     ChangeRecord *kept;
     Starved(bool (*fail)(size_t), bool keep_records) {
-        if (keep_records) free_change(new_change());
+        // Two spare records: the cursor record of a new command takes one.
+        if (keep_records) {
+            ChangeRecord *a = new_change(), *b = new_change();
+            free_change(a);
+            free_change(b);
+        }
         kept = keep_records ? nullptr : change_pool;
         if (!keep_records) change_pool = nullptr;
         heap_should_fail = fail;
