@@ -21,7 +21,12 @@ int32_t count_or_one() { return count > 0 ? count : 1; }
 
 int32_t rows_of(const Window *w) { return static_cast<int32_t>(w->rows); }
 
-Line *last_line_shown(Window *w) { return w->bottom->prev; }
+// When the top line itself does not fit, it is the only line shown: the line
+// before it may be the head sentinel.
+Line *last_line_shown(Window *w) {
+    if (!w->bottom || w->bottom == w->top || w->bottom->prev == w->buffer->head) return w->top;
+    return w->bottom->prev;
+}
 
 // Lines that stay in view across a page: fewer in a small window, none in
 // one of only two or three rows.
