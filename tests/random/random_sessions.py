@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Types random key sessions into the editor and fails when one of them
+crashes it, trips a sanitizer or makes it hang.
+
+    random_sessions.py path/to/qom_scenarios [sessions] [seed]
+
+Each session is a scenario (see tests/harness/scenario.cpp) on a random file
+and screen size; the editor may quit by itself, but any other end is a fault.
+QOM_RANDOM_SEED in the environment picks another seed."""
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+KEYS = list("hjklwbeWBE0$^fFtT;,%GHLMxXdcypPJuo.~rRsSaAiIOCDY\"123456789@mz'`>!{}()[]q g&") + [
+    "<lt>", "<Esc>", "<CR>", "<BS>", "<C-v>", "<C-f>", "<C-b>", "<C-d>", "<C-u>", "<C-e>", "<C-y>",
+    "<C-t>", "<C-w>", "<C-o>", "<Up>", "<Down>", "<Left>", "<Right>", "<Home>", "<End>", "<PageUp>",
+    "<PageDown>", "<Delete>", "<Insert>", "<Tab>", "<C-a>", "<C-g>", "<C-l>", "<Wait>", "<C-^>",
+]
+COMMANDS = [
+    ":d", ":%d", ":u", ":1,$m0", ":t.", ":>", ":<lt>", ":split", ":close", ":set nu", ":set list",
+    ":set ts=3", ":set ai", ":set wm=5", ":map x dd", ":k a", ":'a,.y", ":put", ":j", ":co 0",
+    ":set nolist nonu", ":set sw=2", ":e g", ":e! f", ":n", ":r f", ":buffer g", ":*", ":@a", ":=",
+    ":set all", ":map", ":$", ":1", ":5,3d", ":.,+3>", ":s/a/b/g", ":g/a/d", ":v/b/s/c/x/", ":&",
+    "/a", "?b", "/(", ":unmap x", ":set ic", ":set nowrapscan", ":set rt=egrep", ":set magic",
+]
+TEXT = "ab cd\t(){}\u00e9\u4e2dx"
+SIZES = ["80x25", "40x10", "20x5", "120x40", "10x3", "5x2", "3x4"]
+
+
+def session(rng):
+    keys = []
+    for _ in range(rng.randint(20, 250)):
+        if rng.random() < 0.1:
+            keys.append(rng.choice(COMMANDS) + "<CR>")
+        else:
+            keys.append(rng.choice(KEYS))
+    lines = ["|" + "".join(rng.choice(TEXT) for _ in range(rng.randint(0, 90))) for _ in range(rng.randint(1, 40))]
+    return "args: f g\nsize: %s\nfile: f\n%s\nfile: g\n|one\n|two\nkeys: %s\n" % (
+        rng.choice(SIZES), "\n".join(lines), "".join(keys))
+
+
+def main():
+    runner = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+    seed = int(os.environ.get("QOM_RANDOM_SEED", sys.argv[3] if len(sys.argv) > 3 else 1))
+    rng = random.Random(seed)
+    with tempfile.TemporaryDirectory() as folder:
+        for n in range(count):
+            with open(os.path.join(folder, "s%04d.scn" % n), "w", encoding="utf-8") as f:
+                f.write(session(rng))
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        done = subprocess.run([runner, folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+        out = done.stdout
+        faults = []
+        for block in out.split("FAIL ")[1:]:
+            name = block.split("\n", 1)[0]
+            ended = re.search(r"exit: expected running, got (.*)", block)
+            if ended and ended.group(1) != "0":
+                faults.append("%s ended with %s" % (name, ended.group(1)))
+            elif "runtime error" in block or "AddressSanitizer" in block:
+                faults.append("%s tripped a sanitizer" % name)
+            elif not ended:
+                faults.append("%s: %s" % (name, block.strip().split("\n")[1]))
+        for f in faults:
+            print(f)
+            with open(os.path.join(folder, f.split(" ")[0].rstrip(":")), encoding="utf-8") as scenario:
+                print(scenario.read())
+        print("random sessions (seed %d): %d passed, %d failed" % (seed, count - len(faults), len(faults)))
+        sys.exit(1 if faults else 0)
+
+
+if __name__ == "__main__":
+    main()
