@@ -12,8 +12,8 @@
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
-#include "text/model.h"
 #include "undo/yank.h"
+#include "text/model.h"
 
 InputState input_state = STATE_NORMAL;
 int32_t keys_since_preserve = 0;
@@ -84,6 +84,7 @@ int32_t next_timeout() {
 int32_t dispatch_event(InputEvent event) {
     if (event.kind == EVENT_KEY) {
         keys_since_preserve++;
+        executions_since_key = 0;
         feed_key(event.key);
     } else if (event.kind == EVENT_TIMEOUT) {
         handle_timeout();

@@ -1,4 +1,5 @@
 // Putting a yank buffer into the text, and typing it as keys or ex commands.
+#include "core/input.h"
 #include "display/cursor.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -123,6 +124,8 @@ void yank_put(Window *window, Position pos, bool before, char16_t name) {
     redraw_buffer_windows(window->buffer);
 }
 
+int32_t executions_since_key = 0;
+
 void yank_execute(Window *window, char16_t name, bool as_keys) {
     YankBuffer *y = yank_lookup(name);
     if (!y) {
@@ -134,6 +137,13 @@ void yank_execute(Window *window, char16_t name, bool as_keys) {
         return;
     }
     if (as_keys) {
+        // A buffer whose keys execute it again would never let the editor
+        // read the keyboard: stop once it has run many times without a key.
+        if (++executions_since_key > MAX_EXECUTIONS_WITHOUT_KEY) {
+            gs_clear(&input_queue);
+            show_error(window, u"Buffer %c executes itself", name);
+            return;
+        }
         type_pieces(y, true);
         return;
     }

@@ -29,5 +29,8 @@ bool yank_store(Buffer *source, Position start, Position end, bool characterwise
 bool yank_store_text(char16_t name, const char16_t *text, bool as_line);
 void yank_put(Window *window, Position pos, bool before, char16_t name);
 void yank_execute(Window *window, char16_t name, bool as_keys);
+// Buffers executed as keys since the last key typed; the dispatcher resets it.
+extern int32_t executions_since_key;
+constexpr int32_t MAX_EXECUTIONS_WITHOUT_KEY = 10000;
 Line *copy_lines(Line *first, Line *stop);
 char16_t *copy_chars(Position from, Position to);
