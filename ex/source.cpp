@@ -9,6 +9,10 @@
 namespace {
 
 constexpr int COMMAND_AREA = 256;
+// A command file that sources itself (directly or in a ring) would recurse
+// until the stack or the file handles run out.
+constexpr int MAX_SOURCE_DEPTH = 16;
+int source_depth = 0;
 constexpr int32_t LITERAL_NEXT = 22;
 
 void run_stored(char16_t *area, int *length) {
@@ -24,6 +28,10 @@ void run_stored(char16_t *area, int *length) {
 } // namespace
 
 bool ex_source(bool report, const char16_t *path) {
+    if (source_depth >= MAX_SOURCE_DEPTH) {
+        show_error(current_window, u"Too many nested source commands");
+        return false;
+    }
     TextFile *file = text_open(path, u"r", CODE_MULTIBYTE);
     if (!file) {
         if (report) show_error(current_window, u"Can't open \"%s\"", path);
@@ -32,6 +40,7 @@ bool ex_source(bool report, const char16_t *path) {
     char16_t area[COMMAND_AREA];
     int length = 0;
     bool literal = false;
+    source_depth++;
     for (int32_t c = text_getc(file); c != -1; c = text_getc(file)) {
         if (c == u'\n') continue;
         if (!literal && c == LITERAL_NEXT) {
@@ -47,5 +56,6 @@ bool ex_source(bool report, const char16_t *path) {
         if (length < COMMAND_AREA - 1) area[length++] = static_cast<char16_t>(c);
     }
     text_close(file);
+    source_depth--;
     return true;
 }
