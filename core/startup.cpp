@@ -69,7 +69,7 @@ void load_first_file(Window *w, const StartArgs &args) {
 
 void start_with_tag(Window *w, const char16_t *tag) {
     message_state = 0x69;
-    if (!tag_lookup(w, tag, false, true)) {
+    if (!tag_lookup(w, tag, false, false)) {
         platform_sleep(2000);
         show_file_info(w);
     }

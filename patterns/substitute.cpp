@@ -1,15 +1,129 @@
-// Substitute and global commands: not yet built.
+// The substitute command and its two repeats.
 #include "patterns/substitute.h"
 
+#include "core/startup.h"
 #include "display/message.h"
+#include "patterns/regex.h"
+#include "patterns/search.h"
+#include "text/model.h"
+#include "undo/undo.h"
+
+PatternRef *last_subst_pattern = nullptr;
+char16_t *last_replacement = nullptr;
 
 namespace {
 
-void not_yet(Window *w) { show_error(w, u"Unimplemented command."); }
+// dst takes a reference to src and lets go of what it held.
+void share_pattern(PatternRef **dst, PatternRef *src) {
+    if (src) ++src->count;
+    pattern_release(*dst);
+    *dst = src;
+}
+
+void append(GrowString *s, const char16_t *from, const char16_t *to) {
+    for (; from < to; ++from) gs_putc(s, *from);
+}
+
+// Finds the next match of a "g" substitution after scan; false when the line
+// is done.  An empty match takes no character, so the search steps over
+// one (it is copied with the next piece); an empty match right where a
+// non-empty one ended would replace nothing new and is passed over likewise.
+bool next_match(RegexProgram *program, const char16_t *scan, bool was_empty) {
+    if (!was_empty) {
+        if (!regex_exec(program, scan, false)) return false;
+        if (program->match_starts[0] != scan || program->match_ends[0] != scan) return true;
+    }
+    return *scan && regex_exec(program, scan + 1, false);
+}
+
+// Builds the new text of a line that matched; the match of program is the
+// first one in it.
+void substitute_line(GrowString *work, RegexProgram *program, const char16_t *text, const char16_t *replacement,
+                     bool every) {
+    gs_clear(work);
+    work->read_pos = 0;
+    const char16_t *scan = text;
+    for (;;) {
+        const char16_t *start = program->match_starts[0];
+        const char16_t *end = program->match_ends[0];
+        append(work, scan, start);
+        regsubst(program, replacement, work);
+        scan = end;
+        if (!every || !next_match(program, scan, start == end)) break;
+    }
+    append(work, scan, text + wstr_len(text));
+}
+
+Line *line_or_cursor(Window *w, Line *line) { return line ? line : w->cursor->line; }
+
+int32_t no_repeat(Window *w) {
+    show_error(w, u"No substitute to repeat!");
+    return 0;
+}
 
 } // namespace
 
-int32_t substitute_command(Window *w, Line *, Line *, const char16_t *) { return not_yet(w), 0; }
-int32_t repeat_substitute(Window *w, Line *, Line *, const char16_t *) { return not_yet(w), 0; }
-int32_t repeat_substitute_search(Window *w, Line *, Line *, const char16_t *) { return not_yet(w), 0; }
-int32_t global_command(Window *w, Line *, Line *, const char16_t *, bool) { return not_yet(w), 0; }
+int32_t do_substitute(Window *w, Line *first, Line *last, const char16_t *replacement, const char16_t *flags) {
+    if (!begin_command(w)) return 0;
+    int32_t changed = 0;
+    GrowString work{};
+    if (last_pattern) {
+        RegexProgram *program = last_pattern->program;
+        bool every = flags && flags[0] == u'g';
+        Buffer *b = w->buffer;
+        first = line_or_cursor(w, first);
+        Line *end = (last ? last : first)->next;
+        for (Line *l = first; l != end && l != b->tail; l = l->next) {
+            if (!regex_exec(program, l->text, true)) continue;
+            set_cursor(w, l, 0);
+            substitute_line(&work, program, l->text, replacement, every);
+            replace_text(w, l, 0, static_cast<int32_t>(wstr_len(l->text)), gs_text(&work));
+            ++changed;
+        }
+    }
+    gs_free(&work);
+    end_command(w);
+    if (changed == 0 && (message_state & MS_NO_MATCH)) regex_error(u"No match");
+    return changed;
+}
+
+int32_t substitute_command(Window *w, Line *first, Line *last, const char16_t *argument) {
+    char16_t *text = dup_string(argument ? argument : empty_text);
+    if (!text) return 0;
+    char16_t delimiter = text[0];
+    char16_t *p = delimiter ? const_cast<char16_t *>(parse_pattern(text + 1, delimiter, true)) : nullptr;
+    if (!p) {
+        regex_error(u"Usage: :s/search pattern/replacement/");
+        free_mem(text);
+        return 0;
+    }
+    char16_t *replacement = p;
+    while (*p && *p != delimiter) p += p[0] == u'\\' && p[1] ? 2 : 1;
+    const char16_t *flags = empty_text;
+    if (*p) {
+        *p = 0;
+        flags = p + 1;
+    }
+    char16_t *copy = dup_string(replacement);
+    int32_t changed = 0;
+    if (copy) {
+        share_pattern(&last_subst_pattern, last_pattern);
+        free_mem(last_replacement);
+        last_replacement = copy;
+        changed = do_substitute(w, first, last, last_replacement, flags);
+    }
+    free_mem(text);
+    return changed;
+}
+
+int32_t repeat_substitute(Window *w, Line *first, Line *last, const char16_t *flags) {
+    if (!last_subst_pattern || !last_replacement) return no_repeat(w);
+    share_pattern(&last_pattern, last_subst_pattern);
+    return do_substitute(w, first, last, last_replacement, flags);
+}
+
+int32_t repeat_substitute_search(Window *w, Line *first, Line *last, const char16_t *flags) {
+    if (!last_pattern || !last_replacement) return no_repeat(w);
+    share_pattern(&last_subst_pattern, last_pattern);
+    return do_substitute(w, first, last, last_replacement, flags);
+}
