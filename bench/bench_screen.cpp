@@ -17,6 +17,7 @@
 #include "display/windows.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
+#include "tests/harness/screen_setup.h"
 #include "text/model.h"
 
 namespace {
@@ -60,37 +61,11 @@ std::u16string line_text(int i) {
 }
 
 Buffer *big_buffer() {
-    Buffer *b = new_buffer();
-    Line *last = b->head;
-    for (int i = 1; i <= LINES; i++) {
-        std::u16string text = line_text(i);
-        Line *l = i == 1 ? b->first : new_line(1);
-        grow_line(l, static_cast<int32_t>(text.size()));
-        wstr_copy(l->text, text.c_str());
-        l->prev = last;
-        last->next = l;
-        l->number = static_cast<uint32_t>(i);
-        last = l;
-    }
-    last->next = b->tail;
-    b->tail->prev = last;
-    b->first = b->head->next;
-    return b;
+    return buffer_of_lines(LINES, [](int64_t i) { return line_text(static_cast<int>(i)); });
 }
 
 Window *open_screen() {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    mem_screen_reset(mem_screen, ROWS + 1, COLUMNS);
-    ConsoleInit();
-    console_driver.insert_text = nullptr;
-    console_driver.rows = console_rows;
-    console_driver.columns = console_columns;
-    param_init();
-    UnicodeInit();
-    message_state = 0xffff;
-    input_state = STATE_NORMAL;
-    Window *w = new_screen_window(&console_driver);
-    current_window = w;
+    Window *w = open_mem_screen(ROWS, COLUMNS);
     Buffer *b = big_buffer();
     attach_buffer(w, b);
     current_buffer = b;

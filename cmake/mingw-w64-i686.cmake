@@ -1,19 +1,4 @@
-# Cross build for 32-bit Windows with MinGW-w64.  The posix threading variant
-# of the compiler is preferred (it has the whole C++ thread library); the
-# win32 variant serves where that one is not installed.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 32-bit Windows with MinGW-w64.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(QOM_MINGW_TRIPLE i686-w64-mingw32)
-find_program(QOM_MINGW_CXX NAMES ${QOM_MINGW_TRIPLE}-g++-posix ${QOM_MINGW_TRIPLE}-g++-win32 ${QOM_MINGW_TRIPLE}-g++ REQUIRED)
-find_program(QOM_MINGW_RC NAMES ${QOM_MINGW_TRIPLE}-windres)
-set(CMAKE_CXX_COMPILER ${QOM_MINGW_CXX})
-if(QOM_MINGW_RC)
-  set(CMAKE_RC_COMPILER ${QOM_MINGW_RC})
-endif()
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QOM_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

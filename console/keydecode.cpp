@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/keys.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ void emit(KeyDecoder *d, int32_t key) {
     d->queue[(d->head + d->count) % KEYDECODE_QUEUE] = key;
     d->count++;
 }
-
-// A byte that is not part of a valid character is kept as 0xDC00 + byte, as
-// the rest of the editor does with such bytes, so that it writes back as it came.
-int32_t escaped_byte(unsigned char b) { return b >= 0x80 ? 0xDC00 + b : b; }
 
 int32_t plain_key(unsigned char b) {
     if (b == 0x7F) return 8;        // what most terminals send for Backspace
@@ -176,36 +173,6 @@ size_t step_escape(KeyDecoder *d, const unsigned char *p, size_t n, bool timed_o
     return 1;
 }
 
-// The length of a UTF-8 character at p: its length when complete and valid,
-// 0 when valid so far but cut short, -1 when the first byte must be escaped.
-int utf8_check(const unsigned char *p, size_t n, char32_t *code) {
-    unsigned char b = p[0];
-    size_t need;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    char32_t value;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 2, value = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 3, value = b & 0x0F;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F; // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 4, value = b & 0x07;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return -1;
-    }
-    for (size_t i = 1; i < need; i++) {
-        if (i >= n) return 0;
-        unsigned char c = p[i];
-        if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return -1;
-        value = (value << 6) | (c & 0x3F);
-    }
-    *code = value;
-    return static_cast<int>(need);
-}
-
 void emit_code(KeyDecoder *d, char32_t code) {
     if (code < 0x10000) {
         emit(d, static_cast<int32_t>(code));
@@ -228,14 +195,15 @@ size_t step_char(KeyDecoder *d, const unsigned char *p, size_t n, bool timed_out
         }
     } else {
         char32_t code = 0;
-        result = utf8_check(p, n, &code);
-        if (result > 0) {
+        size_t length = utf8_sequence(p, n, &code);
+        if (length != 0 && length != UTF8_CUT_SHORT) {
             emit_code(d, code);
-            return static_cast<size_t>(result);
+            return length;
         }
+        result = length == UTF8_CUT_SHORT ? 0 : -1;
     }
     if (result == 0 && !timed_out && n < KEYDECODE_PENDING) return 0;
-    emit(d, escaped_byte(p[0]));
+    emit(d, escape_byte(p[0])); // kept as 0xDC00 + byte, so it writes back as it came
     return 1;
 }
 

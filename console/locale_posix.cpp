@@ -1,5 +1,5 @@
 // Lossless conversion between the locale's bytes and UTF-16.  UTF-8 (and
-// ASCII, its subset) is decoded here directly; other character sets go
+// ASCII, its subset) goes through the editor's own codec; other character sets go
 // through iconv, one cached descriptor per direction.
 #include "console/locale.h"
 
@@ -10,9 +10,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-namespace {
+#include "text/utf8.h"
 
-constexpr char16_t ESCAPE_BASE = 0xDC00;
+namespace {
 
 struct CharsetName {
     int32_t codepage;
@@ -61,110 +61,22 @@ bool is_utf8_codepage(int32_t codepage) {
     return codepage == 0 && locale_is_utf8();
 }
 
-char16_t escaped(unsigned char byte) { return byte >= 0x80 ? static_cast<char16_t>(ESCAPE_BASE + byte) : byte; }
-bool is_escape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
-bool is_high(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool is_low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
-
-// Length of the valid UTF-8 character at p, or 0 when its first byte must
-// be escaped (bad lead, bad or missing continuation, overlong, surrogate,
-// beyond U+10FFFF).
-size_t utf8_length(const unsigned char *p, size_t left, char32_t *code) {
-    unsigned char b = p[0];
-    size_t need;
-    char32_t value;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (b < 0x80) {
-        *code = b;
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        need = 2, value = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 3, value = b & 0x0F;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 4, value = b & 0x07;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (left < need) return 0;
-    for (size_t i = 1; i < need; i++) {
-        unsigned char c = p[i];
-        if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (c & 0x3F);
-    }
-    *code = value;
-    return need;
-}
-
-void append_code(std::u16string *out, char32_t code) {
-    if (code < 0x10000) {
-        out->push_back(static_cast<char16_t>(code));
-    } else {
-        code -= 0x10000;
-        out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    }
-}
-
 std::u16string utf8_to_utf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    size_t left = bytes.size();
-    while (left > 0) {
-        char32_t code;
-        size_t n = utf8_length(p, left, &code);
-        if (n == 0) {
-            out.push_back(escaped(*p));
-            n = 1;
-        } else {
-            append_code(&out, code);
-        }
-        p += n, left -= n;
-    }
+    // A character never takes more units than bytes, so one call reads them all.
+    std::u16string out(bytes.size(), u'\0');
+    CodecResult r =
+        utf8_decode(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), true, out.data(), out.size());
+    out.resize(r.written);
     return out;
 }
 
-void append_utf8(std::string *out, char32_t code) {
-    if (code < 0x80) {
-        out->push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 bool utf16_to_utf8(std::u16string_view text, std::string *out) {
-    bool exact = true;
-    out->reserve(out->size() + text.size());
-    for (size_t i = 0; i < text.size(); i++) {
-        char16_t c = text[i];
-        if (is_escape(c)) {
-            out->push_back(static_cast<char>(c - ESCAPE_BASE));
-        } else if (is_high(c) && i + 1 < text.size() && is_low(text[i + 1])) {
-            append_utf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            i++;
-        } else if (is_high(c) || is_low(c)) {
-            out->push_back('?');
-            exact = false;
-        } else {
-            append_utf8(out, c);
-        }
-    }
-    return exact;
+    size_t start = out->size();
+    out->resize(start + 3 * text.size() + 4);
+    auto *bytes = reinterpret_cast<unsigned char *>(out->data() + start);
+    CodecResult r = utf8_encode(text.data(), text.size(), true, bytes, out->size() - start);
+    out->resize(start + r.written);
+    return r.exact;
 }
 
 // One open descriptor per direction, kept while the character set stays.
@@ -213,7 +125,7 @@ std::u16string iconv_to_utf16(std::string_view bytes, iconv_t cd) {
         if (error == E2BIG) continue;
         if (in_left == 0) break;
         // Not valid here, or cut short at the end: the byte stays as itself.
-        out.push_back(escaped(static_cast<unsigned char>(*in)));
+        out.push_back(escape_byte(static_cast<unsigned char>(*in)));
         in++, in_left--;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
@@ -238,7 +150,7 @@ bool iconv_run(std::u16string_view run, iconv_t cd, std::string *out) {
         if (r != static_cast<size_t>(-1) || error == E2BIG) continue;
         char16_t c =
             static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
-        size_t skip = is_high(c) && in_left >= 4 ? 4 : 2;
+        size_t skip = is_high_surrogate(c) && in_left >= 4 ? 4 : 2;
         out->push_back('?');
         exact = false;
         in += skip, in_left -= skip > in_left ? in_left : skip;
@@ -255,9 +167,9 @@ bool iconv_from_utf16(std::u16string_view text, iconv_t cd, std::string *out) {
     bool exact = true;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); i++) {
-        if (i < text.size() && !is_escape(text[i])) continue;
+        if (i < text.size() && !is_byte_escape(text[i])) continue;
         if (i > start) exact = iconv_run(text.substr(start, i - start), cd, out) && exact;
-        if (i < text.size()) out->push_back(static_cast<char>(text[i] - ESCAPE_BASE));
+        if (i < text.size()) out->push_back(static_cast<char>(text[i] - BYTE_ESCAPE_BASE));
         start = i + 1;
     }
     return exact;

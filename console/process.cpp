@@ -1,11 +1,20 @@
-// The ways the editor ends, shared by every platform.
+// The ways the editor ends and the filtering of line ranges, shared by
+// every platform.
 #include "console/process.h"
 
 #include "console/console.h"
 #include "console/platform.h"
+#include "console/process_platform.h"
+#include "display/cursor.h"
 #include "display/message.h"
+#include "display/screen.h"
+#include "display/windows.h"
 #include "files/preserve.h"
+#include "files/textfile.h"
+#include "normal/normal.h"
+#include "text/growstring.h"
 #include "text/model.h"
+#include "undo/undo.h"
 
 // Ctrl-C (0), Ctrl-Break (1) and the closing of the console (2): keep the
 // modified buffers and leave.  Log-off and shut-down are not ours to handle.
@@ -37,4 +46,104 @@ void set_filter_range(Window *window, Line *first, Line *last) {
     filter_stop = last->next;
 }
 
-void filter_lines(Window *window, const char16_t *command) { show_error(window, u"Failed to execute \"%s\"", command); }
+namespace {
+
+struct FilterRun {
+    Line *first;
+    Line *stop;
+    Line *chain; // the output, not yet in any buffer
+    Line *last;
+    int32_t count;
+};
+
+int32_t write_range(TextFile *file, void *context) {
+    auto *run = static_cast<FilterRun *>(context);
+    int32_t count = 0;
+    for (Line *line = run->first; line != run->stop; line = line->next, count++)
+        if (text_puts(line->text, file) < 0 || text_puts(filter_line_end, file) < 0) return -1;
+    return count;
+}
+
+bool add_line(FilterRun *run, GrowString *text) {
+    const char16_t *chars = gs_text(text);
+    Line *line = new_line(static_cast<int32_t>(text->length) + 1);
+    gs_clear(text);
+    if (!line) return false;
+    wstr_copy(line->text, chars);
+    line->prev = run->last;
+    if (run->last)
+        run->last->next = line;
+    else
+        run->chain = line;
+    run->last = line;
+    run->count++;
+    return true;
+}
+
+// Carriage return, line feed and the pair of both each end a line: a
+// command that ends its lines with line feeds alone (every POSIX tool)
+// must not come back as one long line.
+int32_t read_lines(TextFile *file, void *context) {
+    auto *run = static_cast<FilterRun *>(context);
+    GrowString text = {};
+    bool after_return = false, ok = true, open = false;
+    for (int32_t c = text_getc(file); ok && c >= 0; c = text_getc(file)) {
+        bool pair = c == 10 && after_return;
+        after_return = c == 13;
+        if (c == 0 || pair) continue;
+        if (c == 10 || c == 13) {
+            ok = add_line(run, &text);
+            open = false;
+        } else {
+            ok = gs_putc(&text, static_cast<char16_t>(c));
+            open = true;
+        }
+    }
+    if (ok && open) ok = add_line(run, &text);
+    gs_free(&text);
+    if (ok) return run->count;
+    free_lines(run->chain);
+    run->chain = run->last = nullptr;
+    run->count = 0;
+    return -1;
+}
+
+// The output takes the place of the range as one change, with the cursor
+// on its first line.
+void put_output(Window *window, FilterRun *run) {
+    if (!begin_command(window)) {
+        free_lines(run->chain);
+        return;
+    }
+    Line *before = run->first->prev;
+    set_cursor(window, run->first, 0);
+    replace_lines(window, run->first, line_distance(run->first, run->stop) - 1, run->chain);
+    // A chain that was not taken is still unlinked, and ours to free.
+    if (!run->chain->prev) free_lines(run->chain);
+    set_cursor(window, before->next, 0);
+    line_start(window, true);
+    end_command(window);
+    redraw_buffer_windows(window->buffer);
+    compute_cursor(window);
+}
+
+} // namespace
+
+void filter_lines(Window *window, const char16_t *command) {
+    if (!command) command = empty_text;
+    if (!filter_first || !filter_stop || filter_window != window) {
+        show_error(window, u"Internal error: pipe through badly-specified range.");
+        return;
+    }
+    FilterRun run = {filter_first, filter_stop, nullptr, nullptr, 0};
+    // The range names lines that the change below takes out.
+    filter_window = nullptr;
+    filter_first = filter_stop = nullptr;
+    if (!run_filter(command, write_range, read_lines, &run) || run.count == 0) {
+        free_lines(run.chain);
+        redraw_screen();
+        show_error(window, u"Failed to execute \"%s\"", command);
+        return;
+    }
+    put_output(window, &run);
+}

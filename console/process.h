@@ -11,6 +11,19 @@ void ctrl_handler_remove();
 
 struct Window;
 struct Line;
+struct TextFile;
+
+// A name for a temporary or preserve file: the base's last component in the
+// home directory, with the first free suffix '.$$$', '.$$1', ...  The
+// caller owns it; null when memory ran out.
+char16_t *temp_name(const char16_t *base);
+
+// Runs the command with what the writer puts in a temporary file as its
+// input, and hands its output and errors to the reader.  Writer and reader
+// answer -1 on failure.  True when the command ran and its output was read.
+using FilterWriter = int32_t (*)(TextFile *file, void *context);
+using FilterReader = int32_t (*)(TextFile *file, void *context);
+bool run_filter(const char16_t *command, FilterWriter writer, FilterReader reader, void *context);
 
 // The lines a filter replaces: first up to, not including, stop, in the
 // window's buffer.  Null while no range has been named.

@@ -10,11 +10,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/locale.h"
 #include "console/posix.h"
+#include "console/process_platform.h"
+#include "text/model.h"
 
 extern char **environ;
 
@@ -94,8 +97,12 @@ int ctrl_signal_take() {
     return CTRL_CLOSE_EVENT;
 }
 
-int run_command(const char16_t *command_line) {
-    std::string line = from_utf16(command_line);
+namespace {
+
+// The child runs "/bin/sh -c" with the text as one argument: the shell sees
+// it exactly as typed, with no quoting to get wrong.  The editor waits for
+// it; its exit status plays no part.  False when it could not be started.
+bool run_shell(const std::string &command, const posix_spawn_file_actions_t *actions) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
@@ -114,10 +121,11 @@ int run_command(const char16_t *command_line) {
     sigaction(SIGINT, &ignore, &old_interrupt);
     sigaction(SIGQUIT, &ignore, &old_quit);
 
+    std::string text = command;
     char shell[] = "sh", option[] = "-c";
-    char *argv[] = {shell, option, line.data(), nullptr};
+    char *argv[] = {shell, option, text.data(), nullptr};
     pid_t pid;
-    int failed = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, environ);
+    int failed = posix_spawn(&pid, "/bin/sh", actions, &attributes, argv, environ);
     if (!failed) {
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -126,5 +134,34 @@ int run_command(const char16_t *command_line) {
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     posix_spawnattr_destroy(&attributes);
-    return failed ? 1 : 0;
+    return !failed;
+}
+
+std::string native(const char16_t *text) { return from_utf16(std::u16string_view(text, wstr_len(text))); }
+
+} // namespace
+
+int run_command(const char16_t *command_line) { return run_shell(native(command_line), nullptr) ? 0 : 1; }
+
+const char16_t filter_line_end[] = u"\n";
+
+// The output holds the buffer's text too: made anew, for its owner only.
+bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t *output) {
+    int in = open(native(input).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    int out = open(native(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, out, 2);
+    bool ran = run_shell(native(command), &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    bool closed = close(in) == 0;
+    closed = close(out) == 0 && closed;
+    return ran && closed;
 }

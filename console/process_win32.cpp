@@ -2,6 +2,8 @@
 #include "console/process.h"
 
 #include "console/handle_win32.h"
+#include "console/process_platform.h"
+#include "text/growstring.h"
 #include "text/model.h"
 
 namespace {
@@ -36,4 +38,56 @@ int run_command(const char16_t *command_line) {
     WaitForSingleObject(child.hProcess, INFINITE);
     CloseHandle(child.hProcess);
     return 0;
+}
+
+namespace {
+
+HANDLE open_inheritable(const char16_t *path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(win32_wide(path), access, FILE_SHARE_READ, &inheritable, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// The filter always runs through cmd.exe, whatever "shell" names.
+bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
+    GrowString line = {};
+    bool started = false;
+    // gs_text gives the string its terminator in its own storage.
+    if (gs_format(&line, u"cmd.exe /C %s", command) && gs_text(&line) == line.chars) {
+        STARTUPINFOW start = {};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = input;
+        start.hStdOutput = output;
+        start.hStdError = output;
+        PROCESS_INFORMATION child;
+        // CreateProcessW may write into the command line.
+        started = CreateProcessW(nullptr, win32_wide(line.chars), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                                 &child) != 0;
+        if (started) {
+            CloseHandle(child.hThread);
+            WaitForSingleObject(child.hProcess, INFINITE);
+            CloseHandle(child.hProcess);
+        }
+    }
+    gs_free(&line);
+    return started;
+}
+
+} // namespace
+
+const char16_t filter_line_end[] = u"\r\n";
+
+bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t *output) {
+    HANDLE in = open_inheritable(input, GENERIC_READ, OPEN_EXISTING);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    HANDLE out = open_inheritable(output, GENERIC_WRITE, CREATE_ALWAYS);
+    if (out == INVALID_HANDLE_VALUE) {
+        CloseHandle(in);
+        return false;
+    }
+    bool ran = start_filter(command, in, out);
+    bool closed = CloseHandle(in) != 0;
+    closed = CloseHandle(out) != 0 && closed;
+    return ran && closed;
 }

@@ -533,12 +533,6 @@ int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     return ch;
 }
 
-int32_t ConsolePuts(const char16_t *text, ConsoleHandle handle) {
-    int32_t n = 0;
-    for (; text[n]; n++) ConsolePutc(text[n], handle);
-    return n;
-}
-
 void ConsoleFlush() {
     stage_text();
     if (tty.staged.empty()) return;

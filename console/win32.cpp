@@ -209,12 +209,6 @@ int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     return ch;
 }
 
-int32_t ConsolePuts(const char16_t *text, ConsoleHandle handle) {
-    int32_t n = 0;
-    for (; text[n]; n++) ConsolePutc(text[n], handle);
-    return n;
-}
-
 void ConsoleFlush() {
     if (console.count == 0) return;
     if (!write_output(console.buffer, console.count)) WIN32_FATAL("WriteConsole() in ConsolePutc");

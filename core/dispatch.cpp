@@ -12,8 +12,8 @@
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
-#include "undo/yank.h"
 #include "text/model.h"
+#include "undo/yank.h"
 
 InputState input_state = STATE_NORMAL;
 int32_t keys_since_preserve = 0;

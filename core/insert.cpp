@@ -15,24 +15,13 @@
 #include "normal/operators.h"
 #include "params/params.h"
 #include "undo/undo.h"
-#include "undo/yank.h"
 
-GrowString insert_record = {nullptr, 0, 0, 0};
 Position insert_start = {nullptr, 0};
 
 namespace {
 
 uint32_t insert_literal = 0;
 uint32_t insert_name_next = 0;
-
-const char16_t *one_char(int32_t key) {
-    static char16_t area[2];
-    area[0] = static_cast<char16_t>(key);
-    area[1] = 0;
-    return area;
-}
-
-void record(int32_t key) { gs_putc(&insert_record, static_cast<char16_t>(key)); }
 
 // The line is rebuilt before the cursor is measured again, so that
 // redraw_cursor_line still knows the height the line had and redraws the
@@ -59,7 +48,7 @@ int shift_indent(Window *w, int32_t key) {
     set_cursor(w, c->line, index);
     if (c->line == insert_start.line && insert_start.index > index) insert_start.index = index;
     redraw_changed_line(w);
-    record(key);
+    record_typed(key);
     return 1;
 }
 
@@ -73,14 +62,14 @@ int erase_left(Window *w) {
     cursor_left(w);
     if (c->index < new_line_indent) --new_line_indent;
     replace_text(w, c->line, c->index, 1, empty_text);
-    record(8);
+    record_typed(8);
     redraw_changed_line(w);
     if (w->cursor_col == 0) redraw_buffer_windows(current_buffer);
     return 1;
 }
 
 int break_line(Window *w) {
-    record(10);
+    record_typed(10);
     Line *line = w->cursor->line;
     int32_t index = w->cursor->index;
     int32_t indent = new_line_indent;
@@ -131,14 +120,14 @@ int insert_typed(Window *w, int32_t key) {
         // insertion again breaks the line again.
         insert_key(10);
         if (insert_record.length > insert_record.read_pos) --insert_record.length;
-        record(key);
+        record_typed(key);
         return 1;
     }
     Position *c = w->cursor;
     replace_text(w, c->line, c->index, 0, one_char(key));
     insert_char_on_screen(w, static_cast<char16_t>(key));
     redraw_cursor_line(w);
-    record(key);
+    record_typed(key);
     if (param_value(P_SHOWMATCH) && (key == u')' || key == u']' || key == u'}')) show_match(w);
     cursor_right(w, true);
     return 1;
@@ -156,14 +145,7 @@ int leave_insert(Window *w) {
     if (c->line->text[c->index] == 0) cursor_left(w);
     input_state = STATE_NORMAL;
     end_command(w);
-    yank_store_text(u'<', gs_text(&insert_record), false);
-    gs_clear(&insert_record);
-    if (!(message_state & MS_UPDATE)) {
-        message_state |= MS_UPDATE;
-        keep_cursor_visible(w);
-        compute_cursor(w);
-    }
-    redraw_buffer_windows(current_buffer);
+    finish_typing(w);
     return 1;
 }
 
@@ -180,15 +162,9 @@ void insert_begin(bool from_line_start) {
 
 int insert_key(int32_t key) {
     Window *w = current_window;
-    if (insert_name_next) {
-        insert_name_next = 0;
-        yank_execute(w, static_cast<char16_t>(key), true);
-        return 0;
-    }
+    if (typed_buffer_key(w, key, insert_literal, &insert_name_next)) return 0;
     if (insert_literal) return insert_typed(w, key);
     switch (key) {
-    case 1: yank_execute(w, u'<', true); return 0;
-    case 2: insert_name_next = 1; return 0;
     case 4:
     case 20: return shift_indent(w, key);
     case 8:
@@ -196,7 +172,7 @@ int insert_key(int32_t key) {
     case 10:
     case 13: return break_line(w);
     case 22:
-        record(22);
+        record_typed(22);
         insert_literal = 1;
         return 0;
     case 27: return leave_insert(w);

@@ -18,3 +18,16 @@ void insert_begin(bool from_line_start);
 // 'r' replaces one character, anything else many; opens the change group.
 void replace_begin(int32_t key);
 void replace_end();
+
+// What both modes share.
+struct Window;
+// The key as a one-character string (the area is reused by the next call).
+const char16_t *one_char(int32_t key);
+// Appends the key to insert_record.
+void record_typed(int32_t key);
+// Ctrl-A types the last insertion again, Ctrl-B and a name the named buffer:
+// true when the key was taken so.  Keys typed literally are never taken.
+bool typed_buffer_key(Window *w, int32_t key, bool literal, uint32_t *name_next);
+// Stores insert_record in the '<' buffer and brings the screen up to date
+// with the cursor where the mode left it.
+void finish_typing(Window *w);

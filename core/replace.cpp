@@ -11,7 +11,6 @@
 #include "normal/normal.h"
 #include "normal/operators.h"
 #include "undo/undo.h"
-#include "undo/yank.h"
 
 namespace {
 
@@ -25,15 +24,6 @@ int32_t replace_kind = ONE_PENDING;
 int32_t replace_start_vcol = 0;
 char16_t *replace_saved_text = nullptr;
 int32_t replace_saved_length = 0;
-
-const char16_t *one_char(int32_t key) {
-    static char16_t area[2];
-    area[0] = static_cast<char16_t>(key);
-    area[1] = 0;
-    return area;
-}
-
-void record(int32_t key) { gs_putc(&insert_record, static_cast<char16_t>(key)); }
 
 bool save_line(const Line *line) {
     free_mem(replace_saved_text);
@@ -58,7 +48,7 @@ int restore_left(Window *w) {
     bool appended = c->index >= replace_saved_length;
     replace_text(w, c->line, c->index, 1, appended ? empty_text : one_char(replace_saved_text[c->index]));
     redraw_cursor_line(w);
-    record(8);
+    record_typed(8);
     return 1;
 }
 
@@ -72,7 +62,7 @@ int split_here(Window *w, int32_t key) {
         show_error(w, u"No buffer space!");
         return 1;
     }
-    record(key);
+    record_typed(key);
     Position *c = w->cursor;
     replace_text(w, c->line, c->index, 1, empty_text);
     // replace_end steps back over the replacement; here there was none, so
@@ -91,7 +81,7 @@ int next_line(Window *w, int32_t key) {
         alert(w);
         return 1;
     }
-    record(10);
+    record_typed(10);
     cursor_down(w, 1);
     to_column(w, replace_start_vcol);
     if (!save_line(w->cursor->line)) replace_end();
@@ -103,13 +93,13 @@ int arrow(Window *w, int32_t key) {
     if (replace_kind == MANY)
         moved = key == K_LEFT ? w->cursor_vcol > replace_start_vcol && cursor_left(w) : cursor_right(w, false);
     if (!moved) return refuse(w, 0);
-    record(key);
+    record_typed(key);
     return 1;
 }
 
 int replace_with(Window *w, int32_t key) {
     replace_literal = 0;
-    record(key);
+    record_typed(key);
     if (replace_kind == ONE_DONE) return 1;
     Position *c = w->cursor;
     replace_text(w, c->line, c->index, 1, one_char(key));
@@ -150,39 +140,26 @@ void replace_end() {
     input_state = STATE_NORMAL;
     end_command(w);
     if (replace_kind == ONE_PENDING) return;
-    yank_store_text(u'<', gs_text(&insert_record), false);
-    gs_clear(&insert_record);
     free_mem(replace_saved_text);
     replace_saved_text = nullptr;
     cursor_left(w);
     while (w->cursor->line->text[w->cursor->index] == 0 && cursor_left(w)) {
     }
-    if (!(message_state & MS_UPDATE)) {
-        message_state |= MS_UPDATE;
-        keep_cursor_visible(w);
-        compute_cursor(w);
-    }
-    redraw_buffer_windows(current_buffer);
+    finish_typing(w);
 }
 
 int replace_key(int32_t key) {
     Window *w = current_window;
-    if (replace_name_next) {
-        replace_name_next = 0;
-        yank_execute(w, static_cast<char16_t>(key), true);
-        return 0;
-    }
+    if (typed_buffer_key(w, key, replace_literal, &replace_name_next)) return 0;
     if (replace_literal) return replace_with(w, key);
     switch (key) {
-    case 1: yank_execute(w, u'<', true); return 0;
-    case 2: replace_name_next = 1; return 0;
     case 8:
     case 127: return restore_left(w);
     case 10:
     case 13: return next_line(w, key);
     case 27: replace_end(); return 1;
     case 22:
-        record(22);
+        record_typed(22);
         replace_literal = 1;
         return 1;
     case K_LEFT:

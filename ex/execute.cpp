@@ -177,8 +177,7 @@ bool dispatch_settings(Window *w, const ExParse &x, bool report) {
     case 30: map_command(x.word_count, x.words, x.bang, report); return true;
     case 52: unmap_command(x.word_count, x.words, x.bang, report); return true;
     case 36:
-        preserve_all();
-        show_file_info(w);
+        if (preserve_all()) show_file_info(w);
         return true;
     case 43: param_set_command(w, x.word_count, x.words, report); return true;
     case 49: tag_lookup(w, x.argument ? x.argument : empty_text, x.bang, true); return true;

@@ -8,19 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr char16_t BYTE_ESCAPE_BASE = 0xDC00;
-
-inline bool is_byte_escape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
-inline bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-inline bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
-// The unit an invalid byte reads as; bytes below 0x80 stay themselves.
-inline char16_t escape_byte(unsigned char b) { return b >= 0x80 ? static_cast<char16_t>(BYTE_ESCAPE_BASE + b) : b; }
-
-struct CodecResult {
-    size_t read;    // bytes (decode) or code units (encode) consumed
-    size_t written; // code units (decode) or bytes (encode) produced
-    bool exact;     // encode: false when some character became '?'
-};
+// The byte escapes, CodecResult and the UTF-8 codec (code page 65001, done
+// there on every platform) are shared with the console layer.
+#include "text/utf8.h"
 
 // Decodes at most count bytes into at most room units.  Without last, an
 // incomplete character at the end of the bytes is left unread, to be
@@ -37,8 +27,3 @@ CodecResult codepage_encode(int32_t codepage, const char16_t *text, size_t count
 bool codepage_encodable(int32_t codepage, const char16_t *text, size_t count);
 // Whether this layer can convert with the code page at all.
 bool codepage_usable(int32_t codepage);
-
-// UTF-8 (code page 65001), done here on every platform, with escapes for
-// every byte that does not start a valid, shortest-form character.
-CodecResult utf8_decode(const unsigned char *bytes, size_t count, bool last, char16_t *out, size_t room);
-CodecResult utf8_encode(const char16_t *text, size_t count, bool last, unsigned char *out, size_t room);

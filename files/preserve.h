@@ -3,7 +3,9 @@
 
 struct Window;
 
-void preserve_all();
+// Writes the preserve file of every modified buffer; true when all were
+// written (a failure is reported and does not stop the others).
+bool preserve_all();
 // The safety copy made before a buffer is written; false (reported) when it
 // could not be made and the write must not go on.
 bool preserve_before_write(Window *window);

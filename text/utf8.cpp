@@ -1,41 +1,9 @@
 // UTF-8 without loss: a byte that does not begin a valid character in its
 // shortest form reads as an escape and writes back as itself.  ASCII runs,
 // the usual content of source files, take the short loop.
-#include "files/codepage.h"
+#include "text/utf8.h"
 
 namespace {
-
-// Length of the character at p, 0 when its first byte must be escaped, or
-// SIZE_MAX when the bytes so far are a valid start cut off by the end.
-constexpr size_t CUT_SHORT = static_cast<size_t>(-1);
-
-size_t sequence_length(const unsigned char *p, size_t left, char32_t *code) {
-    unsigned char b = p[0];
-    size_t need;
-    char32_t value;
-    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 2, value = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 3, value = b & 0x0F;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F; // no encoded surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 4, value = b & 0x07;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i < need; i++) {
-        if (i >= left) return CUT_SHORT;
-        unsigned char c = p[i];
-        if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (c & 0x3F);
-    }
-    *code = value;
-    return need;
-}
 
 size_t put_utf8(char32_t code, unsigned char *out) {
     if (code < 0x80) {
@@ -62,6 +30,37 @@ size_t put_utf8(char32_t code, unsigned char *out) {
 
 } // namespace
 
+size_t utf8_sequence(const unsigned char *p, size_t left, char32_t *code) {
+    unsigned char b = p[0];
+    size_t need;
+    char32_t value;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (b < 0x80) {
+        *code = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        need = 2, value = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need = 3, value = b & 0x0F;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F; // no encoded surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 4, value = b & 0x07;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    for (size_t i = 1; i < need; i++) {
+        if (i >= left) return UTF8_CUT_SHORT;
+        unsigned char c = p[i];
+        if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (c & 0x3F);
+    }
+    *code = value;
+    return need;
+}
+
 CodecResult utf8_decode(const unsigned char *bytes, size_t count, bool last, char16_t *out, size_t room) {
     size_t pos = 0, w = 0;
     while (pos < count && w < room) {
@@ -70,9 +69,9 @@ CodecResult utf8_decode(const unsigned char *bytes, size_t count, bool last, cha
             continue;
         }
         char32_t code = 0;
-        size_t n = sequence_length(bytes + pos, count - pos, &code);
-        if (n == CUT_SHORT && !last) break;
-        if (n == 0 || n == CUT_SHORT) {
+        size_t n = utf8_sequence(bytes + pos, count - pos, &code);
+        if (n == UTF8_CUT_SHORT && !last) break;
+        if (n == 0 || n == UTF8_CUT_SHORT) {
             out[w++] = escape_byte(bytes[pos++]);
         } else if (code < 0x10000) {
             out[w++] = static_cast<char16_t>(code);

@@ -6,32 +6,8 @@
 set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-work=$(mktemp -d)
-sock=qomedit$$
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "edit: $*"
-    tm capture-pane -p -t qom | cat -n
-    exit 1
-}
-row() { tm capture-pane -p -t qom | sed -n "${1}p" | sed 's/ *$//'; }
-# Waits until row $1 reads $2.
-wait_row() {
-    for _ in $(seq 50); do
-        [ "$(row "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "row $1 is [$(row "$1")], expected [$2]"
-}
-wait_status() {
-    for _ in $(seq 50); do [ -f "$work/status" ] && break; sleep 0.1; done
-    [ "$(cat "$work/status" 2>/dev/null)" = "$1" ] || fail "qom did not end with status $1"
-}
-same_bytes() { # file, expected text (printf format)
-    printf "$2" >"$work/expected"
-    cmp -s "$work/expected" "$1" || { od -c "$1"; fail "$1 does not hold the expected bytes"; }
-}
+label=edit
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 printf 'one\r\ntwo\r\n' >"$work/f"
 printf 'gee\r\n' >"$work/g"

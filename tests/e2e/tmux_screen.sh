@@ -5,24 +5,8 @@
 set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-work=$(mktemp -d)
-sock=qomscreen$$
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "screen: $*"
-    tm capture-pane -p -t qom | cat -n
-    exit 1
-}
-row() { tm capture-pane -p -t qom | sed -n "${1}p" | sed 's/ *$//'; }
-# Waits until row $1 reads $2.
-wait_row() {
-    for _ in $(seq 50); do
-        [ "$(row "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "row $1 is [$(row "$1")], expected [$2]"
-}
+label=screen
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 info="No File [multibyte,dos] line 1 of 1 (100%)"
 tm new-session -d -s qom -x 80 -y 25 "cd $work && HOME=$work '$prog'; echo \$? >$work/status; sleep 60"

@@ -6,11 +6,8 @@
 set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-work=$(mktemp -d)
-sock=qomtest$$
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "sigterm: $*"; exit 1; }
+label=sigterm
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 marker="shell screen before qom"
 cat >"$work/run.sh" <<WRAPPER

@@ -13,39 +13,9 @@ for tool in wine wineboot wineserver tmux; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qom-wine-edit.XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-socket=$work/tmux.sock
-tm() { tmux -S "$socket" "$@"; }
-cleanup() {
-    tm kill-server 2>/dev/null || true
-    timeout 20 wineserver -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    tm capture-pane -p -t qom 2>/dev/null | cat -n
-    exit 1
-}
-row() { tm capture-pane -p -t qom | sed -n "${1}p" | sed 's/ *$//'; }
-# Waits (up to 30 s: Wine is slow to start) until row $1 reads $2.
-wait_row() {
-    for _ in $(seq 300); do
-        [ "$(row "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "row $1 is [$(row "$1")], expected [$2]"
-}
-wait_status() {
-    for _ in $(seq 300); do [ -f "$work/status" ] && break; sleep 0.1; done
-    [ "$(cat "$work/status" 2>/dev/null)" = "$1" ] || fail "qom did not end with status $1"
-}
-same_bytes() { # file, expected text (printf format)
-    printf "$2" >"$work/expected"
-    cmp -s "$work/expected" "$1" || { od -c "$1"; fail "$1 does not hold the expected bytes"; }
-}
+label=FAIL
+tries=300 # waits last up to 30 s: Wine is slow to start
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 start() { # arguments
     rm -f "$work/status"
     tm kill-session -t qom 2>/dev/null
@@ -53,12 +23,7 @@ start() { # arguments
         "env TERM=xterm wine $(printf %q "$exe") $*; echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
 }
 
-if ! timeout 240 wineboot -i >"$work/wineboot.log" 2>&1; then
-    echo "FAIL: wineboot -i did not finish" >&2
-    cat "$work/wineboot.log" >&2
-    exit 1
-fi
-timeout 20 wineserver -p 2>/dev/null || true
+wine_boot
 mkdir -p "$work/cwd"
 tm new-session -d -s idle -x 80 -y 25 "sleep 600"
 

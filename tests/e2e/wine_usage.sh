@@ -18,27 +18,14 @@ for tool in wine wineboot wineserver tmux expand; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qom-wine.XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-socket=$work/tmux.sock
-cleanup() {
-    tmux -S "$socket" kill-server 2>/dev/null || true
-    timeout 20 wineserver -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+label=FAIL
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 seconds() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 
 started=$(seconds)
-if ! timeout 240 wineboot -i >"$work/wineboot.log" 2>&1; then
-    echo "FAIL: wineboot -i did not finish" >&2
-    cat "$work/wineboot.log" >&2
-    exit 1
-fi
-# One server for every run, so that each run does not start Wine afresh.
-timeout 20 wineserver -p 2>/dev/null || true
+wine_boot
 booted=$(seconds)
 
 expected=$work/expected.txt
@@ -54,7 +41,7 @@ expand "$expected" >"$work/expected-screen.txt"
 
 mkdir -p "$work/cwd"
 # Keeps the tmux server up between the runs.
-tmux -S "$socket" new-session -d -s idle -x 80 -y 25 "sleep 600"
+tm new-session -d -s idle -x 80 -y 25 "sleep 600"
 
 failures=0
 run=0
@@ -68,7 +55,7 @@ run_in_console() { # redirection, arguments...
     local session=run$run quoted
     quoted=$(printf ' %q' "$@")
     rm -f "$work/status"
-    tmux -S "$socket" new-session -d -s "$session" -x 80 -y 25 -c "$work/cwd" \
+    tm new-session -d -s "$session" -x 80 -y 25 -c "$work/cwd" \
         "env TERM=xterm wine $(printf %q "$exe")$quoted $redirect; echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
     local waited=0
     while [ ! -f "$work/status" ] && [ $waited -lt 600 ]; do
@@ -76,14 +63,14 @@ run_in_console() { # redirection, arguments...
         waited=$((waited + 1))
     done
     # The pane as the user sees it, without trailing blanks and blank rows.
-    tmux -S "$socket" capture-pane -p -t "$session" | awk '
+    tm capture-pane -p -t "$session" | awk '
         { sub(/[ \t]+$/, ""); row[NR] = $0 }
         END {
             first = 1; while (first <= NR && row[first] == "") first++
             last = NR; while (last >= first && row[last] == "") last--
             for (i = first; i <= last; i++) print row[i]
         }' >"$work/pane.txt"
-    tmux -S "$socket" kill-session -t "$session"
+    tm kill-session -t "$session"
     [ -f "$work/status" ] || echo timeout >"$work/status"
 }
 

@@ -151,12 +151,6 @@ int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     return ch;
 }
 
-int32_t ConsolePuts(const char16_t *text, ConsoleHandle handle) {
-    int32_t n = 0;
-    for (; text[n]; n++) ConsolePutc(text[n], handle);
-    return n;
-}
-
 // While the editor holds the console its output lands in the cells; after it
 // has given the console back, output is what the shell would show.
 void ConsoleFlush() {

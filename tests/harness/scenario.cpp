@@ -103,6 +103,9 @@ void resize_screen(const Scenario::Step &step) {
     if (chdir(dir.c_str()) != 0) _exit(99);
     unsetenv("QOMINIT");
     unsetenv("ComSpec");
+    // Preserve and temporary files stay in the scenario's folder, never in
+    // the home of whoever runs the tests.
+    setenv("HOME", dir.c_str(), 1);
     for (const auto &[name, value] : sc.env) setenv(name.c_str(), value.c_str(), 1);
     setlocale(LC_ALL, "C.UTF-8");
     std::vector<std::u16string> storage{u"qom"};

@@ -21,6 +21,7 @@
 #include "ex/ex.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
+#include "tests/unit/window_fixture.h"
 #include "text/model.h"
 #include "undo/yank.h"
 
@@ -29,16 +30,24 @@ namespace {
 std::string utf8(const char16_t *s) { return mem_utf8(s, static_cast<int>(wstr_len(s))); }
 std::u16string u16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
 
-class ExCommands : public ::testing::Test {
+// The window fixture's screen, with an empty buffer of its own; the buffers
+// the commands open are freed with the windows that show them.
+class ExCommands : public WindowTest {
   protected:
     void SetUp() override {
-        std::setlocale(LC_ALL, "C.UTF-8");
         char tmpl[] = "/tmp/qom-ex-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         ASSERT_EQ(getcwd(old_dir, sizeof old_dir), old_dir);
         ASSERT_EQ(chdir(tmpl), 0);
         open_screen(24, 60);
+    }
+
+    void open_screen(int rows, int columns) {
+        WindowTest::open_screen(rows, columns);
+        param_store(P_CODEPAGE, 65001);
+        current_buffer = new_buffer();
+        attach_buffer(current_window, current_buffer);
     }
 
     void TearDown() override {
@@ -48,23 +57,6 @@ class ExCommands : public ::testing::Test {
         alternate_file = {nullptr, 0};
         EXPECT_EQ(chdir(old_dir), 0);
         std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
-    }
-
-    void open_screen(int rows, int columns) {
-        mem_screen_reset(mem_screen, rows + 1, columns);
-        ConsoleInit();
-        console_driver.insert_text = nullptr;
-        console_driver.rows = console_rows;
-        console_driver.columns = console_columns;
-        param_init();
-        param_store(P_CODEPAGE, 65001);
-        UnicodeInit();
-        message_state = 0xffff;
-        input_state = STATE_NORMAL;
-        window_count = 0;
-        current_window = new_screen_window(&console_driver);
-        current_buffer = new_buffer();
-        attach_buffer(current_window, current_buffer);
     }
 
     // Every window and each buffer once.

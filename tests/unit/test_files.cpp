@@ -22,6 +22,7 @@
 #include "files/textfile.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
+#include "tests/unit/window_fixture.h"
 #include "text/model.h"
 
 namespace {
@@ -51,29 +52,12 @@ std::string shown(const Lines &lines) {
     return out;
 }
 
-class Files : public ::testing::Test {
+class Files : public StartedEditorTest<Files> {
   protected:
-    static Window *window;
-    static Buffer *buffer;
     std::string dir;
 
     void SetUp() override {
-        saved_window = current_window;
-        saved_buffer = current_buffer;
-        saved_count = window_count;
-        saved_state = message_state;
-        mem_screen_reset(mem_screen, 20, 150);
-        if (!window) {
-            unsetenv("QOMINIT");
-            char16_t name[] = u"qom";
-            char16_t *argv[] = {name, nullptr};
-            window = editor_start(1, argv);
-            buffer = current_buffer;
-        }
-        current_window = window;
-        current_buffer = buffer;
-        window_count = 1;
-        mem_screen->active = true;
+        start_editor(20, 150);
         param_init();
         param_store(P_CODEPAGE, 65001);
         buffer->flags = 0;
@@ -88,10 +72,7 @@ class Files : public ::testing::Test {
     void TearDown() override {
         std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
         heap_should_fail = nullptr;
-        current_window = saved_window;
-        current_buffer = saved_buffer;
-        window_count = saved_count;
-        message_state = saved_state;
+        StartedEditorTest::TearDown();
     }
 
     std::string native(const std::string &name) const { return dir + "/" + name; }
@@ -160,16 +141,7 @@ class Files : public ::testing::Test {
     bool write(const std::string &name, bool force = false) {
         return text_write_file(window, path(name).c_str(), nullptr, nullptr, force);
     }
-
-  private:
-    Window *saved_window = nullptr;
-    Buffer *saved_buffer = nullptr;
-    int saved_count = 0;
-    uint32_t saved_state = 0;
 };
-
-Window *Files::window = nullptr;
-Buffer *Files::buffer = nullptr;
 
 // The read loop's states and line ends.
 struct ReadCase {

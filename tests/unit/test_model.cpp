@@ -11,32 +11,12 @@
 #include "display/message.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
+#include "tests/unit/window_fixture.h"
 #include "text/marks.h"
 #include "text/model.h"
 #include "undo/undo.h"
 
 namespace {
-
-// Builds a buffer holding the given lines, linked and numbered as the change
-// primitives would leave them.
-Buffer *make_buffer(const std::vector<std::u16string> &lines) {
-    Buffer *b = new_buffer();
-    if (!b) return nullptr;
-    Line *last = b->head;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Line *l = i == 0 ? b->first : new_line(static_cast<int32_t>(lines[i].size() + 1));
-        if (i == 0) grow_line(l, static_cast<int32_t>(lines[0].size()));
-        wstr_copy(l->text, lines[i].c_str());
-        l->prev = last;
-        last->next = l;
-        l->number = static_cast<uint32_t>(i + 1);
-        last = l;
-    }
-    last->next = b->tail;
-    b->tail->prev = last;
-    b->first = b->head->next;
-    return b;
-}
 
 int pool_length(const Line *pool) {
     int n = 0;

@@ -12,41 +12,23 @@
 
 namespace {
 
-std::u16string wide(const std::string &s) { return std::u16string(s.begin(), s.end()); }
-
-std::string narrow(const char16_t *s) {
-    std::string out;
-    for (; *s; ++s) out += static_cast<char>(*s);
-    return out;
-}
-
 std::vector<std::string> texts(Buffer *b) {
     std::vector<std::string> out;
-    for (Line *l = b->first; l != b->tail; l = l->next) out.push_back(narrow(l->text));
+    for (Line *l = b->first; l != b->tail; l = l->next) out.push_back(ascii_of(l->text));
     return out;
 }
 
-class Operators : public WindowTest {
+class Operators : public EditingTest {
   protected:
     Buffer *open(const std::vector<std::string> &lines) {
         open_screen(12, 40);
-        std::vector<std::u16string> wl;
-        for (const std::string &s : lines) wl.push_back(wide(s));
-        Buffer *b = make_buffer(wl);
+        Buffer *b = ascii_buffer(lines);
         show(b);
         set_cursor(window, b->first, 0);
         return b;
     }
 
-    void TearDown() override {
-        for (Buffer *b : buffers) {
-            free_changes(b->changes);
-            b->changes = nullptr;
-        }
-        WindowTest::TearDown();
-    }
-
-    std::string message() { return narrow(gs_text(&window->message)); }
+    std::string message() { return ascii_of(gs_text(&window->message)); }
 };
 
 TEST_F(Operators, IndentIsMeasuredInColumnsAtTheTabStop) {
@@ -63,7 +45,7 @@ TEST_F(Operators, IndentIsMeasuredInColumnsAtTheTabStop) {
     for (const Case &c : cases) {
         param_store(P_TABSTOP, c.tabstop);
         Line *l = b->first;
-        replace_text(window, l, 0, 1000, wide(c.text).c_str());
+        replace_text(window, l, 0, 1000, u16_of(c.text).c_str());
         EXPECT_EQ(get_indent(l), c.width) << "ts=" << c.tabstop << " [" << c.text << "]";
     }
 }
@@ -83,9 +65,9 @@ TEST_F(Operators, SetIndentWritesTabsThenSpacesAndKeepsTheText) {
     for (const Case &c : cases) {
         param_store(P_TABSTOP, c.tabstop);
         Line *l = b->first;
-        replace_text(window, l, 0, 1000, wide(c.before).c_str());
+        replace_text(window, l, 0, 1000, u16_of(c.before).c_str());
         int32_t n = set_indent(l, c.width);
-        EXPECT_EQ(narrow(l->text), c.after) << "ts=" << c.tabstop << " width " << c.width;
+        EXPECT_EQ(ascii_of(l->text), c.after) << "ts=" << c.tabstop << " width " << c.width;
         int32_t blanks = 0;
         while (l->text[blanks] == u'\t' || l->text[blanks] == u' ') ++blanks;
         EXPECT_EQ(n, blanks) << "ts=" << c.tabstop << " width " << c.width;

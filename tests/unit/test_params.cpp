@@ -14,6 +14,7 @@
 #include "files/textfile.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
+#include "tests/unit/window_fixture.h"
 #include "text/model.h"
 #include "undo/undo.h"
 
@@ -31,39 +32,12 @@ std::vector<std::u16string> words_of(ParamIndex i) {
     return out;
 }
 
-// One editor with one window on the in-memory console serves every test of
-// this file; each test starts from freshly initialised parameters.  What the
-// editor's globals held before is put back afterwards for the other suites.
-class Params : public ::testing::Test {
+// Each test starts from freshly initialised parameters.
+class Params : public StartedEditorTest<Params> {
   protected:
-    static Window *window;
-    static Buffer *buffer;
-
     void SetUp() override {
-        saved_window = current_window;
-        saved_buffer = current_buffer;
-        saved_count = window_count;
-        saved_state = message_state;
-        mem_screen_reset(mem_screen, SCREEN_ROWS, SCREEN_COLUMNS);
-        if (!window) {
-            unsetenv("QOMINIT");
-            char16_t name[] = u"qom";
-            char16_t *argv[] = {name, nullptr};
-            window = editor_start(1, argv);
-            buffer = current_buffer;
-        }
-        current_window = window;
-        current_buffer = buffer;
-        window_count = 1;
-        mem_screen->active = true;
+        start_editor(SCREEN_ROWS, SCREEN_COLUMNS);
         fresh();
-    }
-
-    void TearDown() override {
-        current_window = saved_window;
-        current_buffer = saved_buffer;
-        window_count = saved_count;
-        message_state = saved_state;
     }
 
     static void fresh() {
@@ -108,16 +82,7 @@ class Params : public ::testing::Test {
             out.emplace_back(line);
         return out;
     }
-
-  private:
-    Window *saved_window = nullptr;
-    Buffer *saved_buffer = nullptr;
-    int32_t saved_count = 0;
-    unsigned saved_state = 0;
 };
-
-Window *Params::window = nullptr;
-Buffer *Params::buffer = nullptr;
 
 struct SetCase {
     const char16_t *before; // applied silently first, or null

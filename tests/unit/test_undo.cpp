@@ -12,20 +12,12 @@
 
 namespace {
 
-std::string ascii(const char16_t *s) {
-    std::string out;
-    for (; *s; ++s) out += static_cast<char>(*s);
-    return out;
-}
-
-std::u16string wide(const std::string &s) { return std::u16string(s.begin(), s.end()); }
-
 // New lines linked through next and prev, not yet in any buffer.
 Line *chain_of(const std::vector<std::string> &texts) {
     Line *first = nullptr, *last = nullptr;
     for (const std::string &t : texts) {
         Line *l = new_line(static_cast<int32_t>(t.size()) + 1);
-        wstr_copy(l->text, wide(t).c_str());
+        wstr_copy(l->text, u16_of(t).c_str());
         l->prev = last;
         if (last)
             last->next = l;
@@ -34,12 +26,6 @@ Line *chain_of(const std::vector<std::string> &texts) {
         last = l;
     }
     return first;
-}
-
-Buffer *buffer_of(const std::vector<std::string> &texts) {
-    std::vector<std::u16string> lines;
-    for (const std::string &t : texts) lines.push_back(wide(t));
-    return make_buffer(lines);
 }
 
 // The buffer's lines, after checking links and numbers from head to tail.
@@ -51,7 +37,7 @@ std::vector<std::string> lines_of(Buffer *b) {
     for (Line *l = b->head->next; l != b->tail; prev = l, l = l->next) {
         EXPECT_EQ(l->prev, prev);
         EXPECT_EQ(l->number, prev->number + 1) << "line " << out.size() + 1;
-        out.push_back(ascii(l->text));
+        out.push_back(ascii_of(l->text));
     }
     EXPECT_EQ(b->tail->prev, prev);
     EXPECT_EQ(b->tail->number, TAIL_NUMBER);
@@ -98,21 +84,13 @@ bool fail_all(size_t) { return true; }
 bool fail_large(size_t bytes) { return bytes > 64; }
 bool fail_tiny(size_t bytes) { return bytes <= 2; }
 
-class Undo : public WindowTest {
+class Undo : public EditingTest {
   protected:
     Buffer *open(const std::vector<std::string> &texts) {
         open_screen(24, 60);
-        Buffer *b = buffer_of(texts);
+        Buffer *b = ascii_buffer(texts);
         show(b);
         return b;
-    }
-
-    void TearDown() override {
-        for (Buffer *b : buffers) {
-            free_changes(b->changes);
-            b->changes = nullptr;
-        }
-        WindowTest::TearDown();
     }
 
     // One command that takes n lines out from line `from`, as a delete does.
@@ -123,8 +101,8 @@ class Undo : public WindowTest {
         end_command(w);
     }
 
-    std::string message() { return ascii(gs_text(&window->message)); }
-    std::string cursor_text(Window *w = nullptr) { return ascii((w ? w : window)->cursor->line->text); }
+    std::string message() { return ascii_of(gs_text(&window->message)); }
+    std::string cursor_text(Window *w = nullptr) { return ascii_of((w ? w : window)->cursor->line->text); }
 };
 
 TEST_F(Undo, DeletingEveryLineLeavesOneEmptyLineAndUndoToggles) {
@@ -196,9 +174,9 @@ TEST_F(Undo, TextReplacementsAndTheirUndo) {
     };
     open_screen(24, 60);
     for (const Case &c : cases) {
-        Buffer *b = buffer_of({"before", c.text});
+        Buffer *b = ascii_buffer({"before", c.text});
         show(b);
-        replace_text(window, line_at(b, 2), c.start, c.count, wide(c.put).c_str());
+        replace_text(window, line_at(b, 2), c.start, c.count, u16_of(c.put).c_str());
         EXPECT_EQ(lines_of(b), (std::vector<std::string>{"before", c.result})) << c.text << " " << c.put;
         undo(window);
         EXPECT_EQ(lines_of(b), (std::vector<std::string>{"before", c.text})) << c.text << " " << c.put;
@@ -253,7 +231,7 @@ TEST_F(Undo, LineCountsAboveReportAreShown) {
     };
     open_screen(24, 60);
     for (const Case &c : cases) {
-        Buffer *b = buffer_of(numbers(1, 10));
+        Buffer *b = ascii_buffer(numbers(1, 10));
         show(b);
         gs_clear(&window->message);
         std::vector<std::string> put(static_cast<size_t>(c.put), "new");
@@ -300,7 +278,7 @@ TEST_F(Undo, OtherWindowsKeepValidCursorsAndTops) {
     EXPECT_EQ(cursor_text(), "1");
     EXPECT_EQ(find_mark(u'a', b), nullptr);
     ASSERT_NE(find_mark(u'b', b), nullptr);
-    EXPECT_EQ(ascii(find_mark(u'b', b)->line->text), "8");
+    EXPECT_EQ(ascii_of(find_mark(u'b', b)->line->text), "8");
 
     // A cursor on lines taken from the end goes to the new last line.
     set_cursor(other, line_at(b, 7), 0);
@@ -329,7 +307,7 @@ TEST_F(Undo, TheScreenRowsMoveWithTheChangedLines) {
     };
     open_screen(12, 40);
     for (const Case &c : cases) {
-        Buffer *b = buffer_of(numbers(1, 40));
+        Buffer *b = ascii_buffer(numbers(1, 40));
         show(b);
         redraw_all();
         ASSERT_EQ(row(0), "1");
@@ -439,7 +417,7 @@ TEST_F(Undo, ATextChangeThatCannotGetMemoryEndsTheInsertion) {
         input_state = STATE_INSERT;
         {
             Starved starved(c.fail, true);
-            replace_text(window, b->first, 4, c.count, wide(c.put).c_str());
+            replace_text(window, b->first, 4, c.count, u16_of(c.put).c_str());
         }
         EXPECT_EQ(lines_of(b), std::vector<std::string>{"the line that stays exactly as it is"}) << c.put;
         EXPECT_EQ(input_state, STATE_NORMAL) << c.put;

@@ -8,21 +8,13 @@
 
 namespace {
 
-std::string ascii(const char16_t *s) {
-    std::string out;
-    for (; *s; ++s) out += static_cast<char>(*s);
-    return out;
-}
-
-std::u16string wide(const std::string &s) { return std::u16string(s.begin(), s.end()); }
-
 std::vector<std::string> lines_of(Buffer *b) {
     std::vector<std::string> out;
     Line *prev = b->head;
     for (Line *l = b->first; l != b->tail; prev = l, l = l->next) {
         EXPECT_EQ(l->prev, prev);
         EXPECT_EQ(l->number, prev->number + 1);
-        out.push_back(ascii(l->text));
+        out.push_back(ascii_of(l->text));
     }
     return out;
 }
@@ -32,13 +24,13 @@ std::string contents(char16_t name) {
     const YankBuffer *y = &yank_buffers[(name >= u'a' ? name - 32 : name) - u' '];
     std::string out;
     if (y->type == YANK_EMPTY) return "<empty>";
-    if (y->type == YANK_CHARS) out = ascii(y->first_text);
+    if (y->type == YANK_CHARS) out = ascii_of(y->first_text);
     for (Line *l = y->lines; l; l = l->next) {
         if (y->type == YANK_CHARS) out += "|";
-        out += ascii(l->text);
+        out += ascii_of(l->text);
         if (y->type == YANK_LINES && l->next) out += "|";
     }
-    if (y->type == YANK_CHARS && y->last_text) out += "|" + ascii(y->last_text);
+    if (y->type == YANK_CHARS && y->last_text) out += "|" + ascii_of(y->last_text);
     return (y->type == YANK_LINES ? "L:" : "C:") + out;
 }
 
@@ -48,7 +40,7 @@ std::string unread(GrowString *q) {
     return out;
 }
 
-class Yank : public WindowTest {
+class Yank : public EditingTest {
   protected:
     void SetUp() override {
         open_screen(24, 60);
@@ -59,26 +51,20 @@ class Yank : public WindowTest {
 
     void TearDown() override {
         for (YankBuffer &y : yank_buffers) yank_clear(&y);
-        for (Buffer *b : buffers) {
-            free_changes(b->changes);
-            b->changes = nullptr;
-        }
         gs_clear(&input_queue);
         input_queue.read_pos = 0;
-        WindowTest::TearDown();
+        EditingTest::TearDown();
     }
 
     Buffer *open(const std::vector<std::string> &texts) {
-        std::vector<std::u16string> lines;
-        for (const std::string &t : texts) lines.push_back(wide(t));
-        Buffer *b = make_buffer(lines);
+        Buffer *b = ascii_buffer(texts);
         show(b);
         return b;
     }
 
     Position at(uint32_t line, int32_t index) { return Position{line_at(window->buffer, line), index}; }
 
-    std::string message() { return ascii(gs_text(&window->message)); }
+    std::string message() { return ascii_of(gs_text(&window->message)); }
 };
 
 TEST_F(Yank, NamesFoldAndRefuse) {

@@ -1,40 +1,39 @@
 // A screen of windows over the in-memory console, and buffers built by hand,
-// for the tests of the display's row measures, cursor and window list.
+// for the tests of the display's row measures, cursor and window list; and
+// an editor started as the program starts it, for the tests that need one.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/unicode.h"
 #include "core/input.h"
 #include "core/startup.h"
-#include "display/driver.h"
 #include "display/windows.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
+#include "tests/harness/screen_setup.h"
 #include "text/model.h"
+#include "undo/undo.h"
 
 // Lines linked and numbered as the change primitives leave them.
 inline Buffer *make_buffer(const std::vector<std::u16string> &lines) {
-    Buffer *b = new_buffer();
-    Line *last = b->head;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Line *l = i == 0 ? b->first : new_line(1);
-        grow_line(l, static_cast<int32_t>(lines[i].size()));
-        wstr_copy(l->text, lines[i].c_str());
-        l->prev = last;
-        last->next = l;
-        l->number = static_cast<uint32_t>(i + 1);
-        last = l;
-    }
-    last->next = b->tail;
-    b->tail->prev = last;
-    b->first = b->head->next;
-    return b;
+    return buffer_of_lines(static_cast<int64_t>(lines.size()), [&](int64_t i) { return lines[i - 1]; });
+}
+
+// ASCII text, for the tests that write their lines as std::string.
+inline std::u16string u16_of(const std::string &s) { return std::u16string(s.begin(), s.end()); }
+inline std::string ascii_of(const char16_t *s) {
+    std::string out;
+    for (; *s; ++s) out += static_cast<char>(*s);
+    return out;
+}
+inline Buffer *ascii_buffer(const std::vector<std::string> &texts) {
+    std::vector<std::u16string> lines;
+    for (const std::string &t : texts) lines.push_back(u16_of(t));
+    return make_buffer(lines);
 }
 
 // Lines "1", "2", ... "n".
@@ -49,23 +48,8 @@ inline Buffer *numbered_buffer(int n) {
 
 class WindowTest : public ::testing::Test {
   protected:
-    // rows is the window's height, status row included; the console has one
-    // row more, which the editor leaves alone.
-    void open_screen(int rows, int columns) {
-        std::setlocale(LC_ALL, "C.UTF-8");
-        mem_screen_reset(mem_screen, rows + 1, columns);
-        ConsoleInit();
-        console_driver.insert_text = nullptr;
-        console_driver.rows = console_rows;
-        console_driver.columns = console_columns;
-        param_init();
-        UnicodeInit();
-        message_state = 0xffff;
-        input_state = STATE_NORMAL;
-        window_count = 0;
-        window = new_screen_window(&console_driver);
-        current_window = window;
-    }
+    // rows is the window's height, status row included.
+    void open_screen(int rows, int columns) { window = open_mem_screen(rows, columns); }
 
     void show(Buffer *b, Window *w = nullptr) {
         if (!w) w = window;
@@ -98,4 +82,59 @@ class WindowTest : public ::testing::Test {
 
     Window *window = nullptr;
     std::vector<Buffer *> buffers;
+};
+
+// Windows whose buffers are edited through the change primitives: their undo
+// records go with them.
+class EditingTest : public WindowTest {
+  protected:
+    void TearDown() override {
+        for (Buffer *b : buffers) {
+            free_changes(b->changes);
+            b->changes = nullptr;
+        }
+        WindowTest::TearDown();
+    }
+};
+
+// One editor started over the in-memory console serves every test of a suite
+// (Suite names it, so that each suite has its own); what the editor's globals
+// held before is put back afterwards for the other suites.
+template <typename Suite> class StartedEditorTest : public ::testing::Test {
+  protected:
+    static inline Window *window = nullptr;
+    static inline Buffer *buffer = nullptr;
+
+    // On a console of the given size; the editor's window and buffer become current.
+    void start_editor(int rows, int columns) {
+        saved_window = current_window;
+        saved_buffer = current_buffer;
+        saved_count = window_count;
+        saved_state = message_state;
+        mem_screen_reset(mem_screen, rows, columns);
+        if (!window) {
+            unsetenv("QOMINIT");
+            char16_t name[] = u"qom";
+            char16_t *argv[] = {name, nullptr};
+            window = editor_start(1, argv);
+            buffer = current_buffer;
+        }
+        current_window = window;
+        current_buffer = buffer;
+        window_count = 1;
+        mem_screen->active = true;
+    }
+
+    void TearDown() override {
+        current_window = saved_window;
+        current_buffer = saved_buffer;
+        window_count = saved_count;
+        message_state = saved_state;
+    }
+
+  private:
+    Window *saved_window = nullptr;
+    Buffer *saved_buffer = nullptr;
+    int32_t saved_count = 0;
+    unsigned saved_state = 0;
 };

@@ -1,0 +1,63 @@
+# What the end-to-end scripts share; each sources it with
+#   . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# after setting
+#   label  what its failure messages begin with
+#   tries  how many tenths of a second a wait may last (default 50)
+# Sourcing makes the scratch directory $work and removes it on exit, together
+# with the script's own tmux server and, once wine_boot has run, its Wine
+# server.  The program under test runs in the tmux session "qom".
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qom-e2e.XXXXXX")
+tries=${tries:-50}
+wine_server=
+
+# tmux on a server of the script's own, without the user's configuration.
+tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+    tm kill-server 2>/dev/null || true
+    if [ -n "$wine_server" ]; then timeout 20 wineserver -k 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "$label: $*"
+    tm capture-pane -p -t qom 2>/dev/null | cat -n
+    exit 1
+}
+
+row() { tm capture-pane -p -t qom | sed -n "${1}p" | sed 's/ *$//'; }
+
+# Waits until row $1 reads $2.
+wait_row() {
+    for _ in $(seq "$tries"); do
+        [ "$(row "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "row $1 is [$(row "$1")], expected [$2]"
+}
+
+# Waits until the program has ended, as the file $work/status tells, with status $1.
+wait_status() {
+    for _ in $(seq "$tries"); do [ -f "$work/status" ] && break; sleep 0.1; done
+    [ "$(cat "$work/status" 2>/dev/null)" = "$1" ] || fail "qom did not end with status $1"
+}
+
+same_bytes() { # file, expected text (printf format)
+    printf "$2" >"$work/expected"
+    cmp -s "$work/expected" "$1" || { od -c "$1"; fail "$1 does not hold the expected bytes"; }
+}
+
+# A fresh Wine prefix in $work, booted once, and one server kept up for every
+# run, so that each run does not start Wine afresh.
+wine_boot() {
+    export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wine_server=yes
+    if ! timeout 240 wineboot -i >"$work/wineboot.log" 2>&1; then
+        echo "FAIL: wineboot -i did not finish" >&2
+        cat "$work/wineboot.log" >&2
+        exit 1
+    fi
+    timeout 20 wineserver -p 2>/dev/null || true
+}

@@ -1,0 +1,58 @@
+// The editor's screen over the in-memory console, and buffers built by hand,
+// as the unit tests and the benchmarks set them up (no test library here).
+#pragma once
+
+#include <clocale>
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "console/unicode.h"
+#include "core/input.h"
+#include "core/startup.h"
+#include "display/driver.h"
+#include "display/windows.h"
+#include "params/params.h"
+#include "tests/harness/memconsole.h"
+#include "text/model.h"
+
+// A buffer of count lines, line i (from 1) holding text_of(i), linked and
+// numbered as the change primitives leave them.
+template <typename TextOf> Buffer *buffer_of_lines(int64_t count, TextOf text_of) {
+    Buffer *b = new_buffer();
+    Line *last = b->head;
+    for (int64_t i = 1; i <= count; ++i) {
+        std::u16string text = text_of(i);
+        Line *l = i == 1 ? b->first : new_line(1);
+        grow_line(l, static_cast<int32_t>(text.size()));
+        wstr_copy(l->text, text.c_str());
+        l->prev = last;
+        last->next = l;
+        l->number = static_cast<uint32_t>(i);
+        last = l;
+    }
+    last->next = b->tail;
+    b->tail->prev = last;
+    b->first = b->head->next;
+    return b;
+}
+
+// A screen of one window, without a buffer yet.  rows is the window's
+// height, status row included; the console has one row more, which the
+// editor leaves alone.
+inline Window *open_mem_screen(int rows, int columns) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    mem_screen_reset(mem_screen, rows + 1, columns);
+    ConsoleInit();
+    console_driver.insert_text = nullptr;
+    console_driver.rows = console_rows;
+    console_driver.columns = console_columns;
+    param_init();
+    UnicodeInit();
+    message_state = 0xffff;
+    input_state = STATE_NORMAL;
+    window_count = 0;
+    Window *w = new_screen_window(&console_driver);
+    current_window = w;
+    return w;
+}

@@ -1,0 +1,355 @@
+// Preserve files and filters: the names made in the home directory, when a
+// write makes a copy first, what a copy holds, and a filter's output read
+// back whatever line ends it uses.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "console/console.h"
+#include "console/process.h"
+#include "console/unicode.h"
+#include "core/input.h"
+#include "core/startup.h"
+#include "display/driver.h"
+#include "display/windows.h"
+#include "ex/ex.h"
+#include "files/preserve.h"
+#include "params/params.h"
+#include "tests/harness/memconsole.h"
+#include "text/model.h"
+#include "undo/undo.h"
+
+namespace {
+
+// Every write of the editor may make a preserve file in the home directory:
+// for the whole test binary that is a folder of its own, never the home of
+// whoever runs the tests.  A death test's child ends through exit() without
+// the environment's TearDown, hence the atexit; a forked child that exits
+// must leave its parent's folder alone.
+std::string unit_home;
+pid_t unit_home_owner = 0;
+
+void remove_unit_home() {
+    if (!unit_home.empty() && getpid() == unit_home_owner) std::system(("rm -rf '" + unit_home + "'").c_str());
+    unit_home.clear();
+}
+
+class HomeOfTheirOwn : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const char *home = getenv("HOME");
+        had_home = home != nullptr;
+        if (home) old_home = home;
+        char tmpl[] = "/tmp/qom-unit-home-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        unit_home = tmpl;
+        unit_home_owner = getpid();
+        std::atexit(remove_unit_home);
+        setenv("HOME", tmpl, 1);
+    }
+    void TearDown() override {
+        if (had_home)
+            setenv("HOME", old_home.c_str(), 1);
+        else
+            unsetenv("HOME");
+        remove_unit_home();
+    }
+
+  private:
+    std::string old_home;
+    bool had_home = false;
+};
+
+[[maybe_unused]] ::testing::Environment *const home_of_their_own =
+    ::testing::AddGlobalTestEnvironment(new HomeOfTheirOwn);
+
+std::string utf8(const char16_t *s) { return mem_utf8(s, static_cast<int>(wstr_len(s))); }
+std::u16string u16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
+
+// "ab" and "c" as a preserve file holds them.
+const std::string PRESERVED_AB_C("\xff\xfe"
+                                 "a\0b\0\r\0\n\0c\0\r\0\n\0",
+                                 16);
+
+class Preserve : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::setlocale(LC_ALL, "C.UTF-8");
+        const char *home = getenv("HOME");
+        had_home = home != nullptr;
+        if (home) old_home = home;
+        char tmpl[] = "/tmp/qom-preserve-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_EQ(getcwd(old_dir, sizeof old_dir), old_dir);
+        ASSERT_EQ(mkdir((dir + "/work").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((dir + "/home").c_str(), 0700), 0);
+        ASSERT_EQ(chdir((dir + "/work").c_str()), 0);
+        setenv("HOME", (dir + "/home").c_str(), 1);
+        open_screen();
+    }
+
+    void TearDown() override {
+        close_screen();
+        keys_since_preserve = 0;
+        EXPECT_EQ(chdir(old_dir), 0);
+        if (had_home)
+            setenv("HOME", old_home.c_str(), 1);
+        else
+            unsetenv("HOME");
+        std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
+    }
+
+    void open_screen() {
+        mem_screen_reset(mem_screen, 25, 60);
+        ConsoleInit();
+        console_driver.insert_text = nullptr;
+        console_driver.rows = console_rows;
+        console_driver.columns = console_columns;
+        param_init();
+        param_store(P_CODEPAGE, 65001);
+        UnicodeInit();
+        message_state = 0xffff;
+        input_state = STATE_NORMAL;
+        window_count = 0;
+        current_window = new_screen_window(&console_driver);
+        current_buffer = new_buffer();
+        attach_buffer(current_window, current_buffer);
+    }
+
+    void close_screen() {
+        Window *w = current_window;
+        while (w && w->prev) w = w->prev;
+        std::vector<Buffer *> seen;
+        while (w) {
+            Window *below = w->next;
+            Buffer *b = w->buffer;
+            free_window(w);
+            if (b && b->nwindows == 0) {
+                free_mem(b->filename);
+                free_mem(b->preserve_name);
+                free_buffer(b);
+            }
+            w = below;
+        }
+        current_window = nullptr;
+        current_buffer = nullptr;
+        window_count = 0;
+        message_state = 0;
+    }
+
+    static void put_file(const std::string &name, const std::string &bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static bool exists(const std::string &name) { return access(name.c_str(), F_OK) == 0; }
+    static std::string file_bytes(const std::string &name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::string message(Window *w = nullptr) { return utf8(gs_text(&(w ? w : current_window)->message)); }
+    static std::string lines(Buffer *b = nullptr) {
+        if (!b) b = current_buffer;
+        std::string out;
+        for (Line *l = b->first; l != b->tail; l = l->next) out += (out.empty() ? "" : "|") + utf8(l->text);
+        return out;
+    }
+    static void ex(const std::string &command) { ex_execute(u16(command).c_str(), true); }
+    std::string home(const std::string &name) const { return dir + "/home/" + name; }
+
+    // The buffer edited from a file of the work folder, "ab" and "c"
+    // typed over what it held.
+    void edit_modified(const std::string &name) {
+        put_file(name, "x\ny\n");
+        ex("e! " + name);
+        ex("e!"); // the same name again is read again only this way
+        Window *w = current_window;
+        ASSERT_TRUE(begin_command(w));
+        replace_text(w, current_buffer->first, 0, 1, u"ab");
+        replace_text(w, current_buffer->first->next, 0, 1, u"c");
+        end_command(w);
+    }
+
+    std::string temp(const std::string &base) {
+        char16_t *name = temp_name(u16(base).c_str());
+        std::string out = name ? utf8(name) : "<none>";
+        free_mem(name);
+        return out;
+    }
+
+    std::string dir;
+    std::string old_home;
+    bool had_home = false;
+    char old_dir[4096];
+};
+
+TEST_F(Preserve, TempNameTakesTheFirstFreeSuffixInTheHomeDirectory) {
+    struct Case {
+        const char *base;
+        std::vector<const char *> taken; // in the home directory
+        const char *expected;            // after the home directory
+    };
+    const Case cases[] = {
+        {"notes.txt", {}, "notes.txt.$$$"},
+        {"sub/dir/notes.txt", {}, "notes.txt.$$$"},
+        {"/abs/notes.txt", {"notes.txt.$$$"}, "notes.txt.$$1"},
+        {"notes.txt", {"notes.txt.$$$", "notes.txt.$$1"}, "notes.txt.$$2"},
+        {"n", {"n.$$$", "n.$$1", "n.$$2", "n.$$3", "n.$$4", "n.$$5", "n.$$6", "n.$$7", "n.$$8", "n.$$9"}, "n.$$a"},
+        {"n", {"n.$$1"}, "n.$$$"},
+    };
+    for (const Case &c : cases) {
+        for (const char *t : c.taken) put_file(home(t), "");
+        EXPECT_EQ(temp(c.base), home(c.expected)) << c.base;
+        for (const char *t : c.taken) unlink(home(t).c_str());
+    }
+}
+
+TEST_F(Preserve, TempNameWithoutHomeUsesTheCurrentDirectory) {
+    for (bool empty : {false, true}) {
+        if (empty)
+            setenv("HOME", "", 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(temp("dir/notes.txt"), "notes.txt.$$$");
+        put_file("notes.txt.$$$", "");
+        EXPECT_EQ(temp("notes.txt"), "notes.txt.$$1");
+        unlink("notes.txt.$$$");
+    }
+    setenv("HOME", (dir + "/home/").c_str(), 1);
+    EXPECT_EQ(temp("x"), home("x.$$$")) << "a trailing slash is not doubled";
+}
+
+// "preserve" decides whether the write makes a copy first, and whether the
+// copy outlives a write that succeeded.  A write that is refused after the
+// copy was made shows that the copy came first.
+TEST_F(Preserve, ParameterDecidesTheCopyBeforeAWrite) {
+    struct Case {
+        const char *value;
+        bool after_write;  // the copy is there after a good write
+        bool after_refuse; // ... and after a write refused as not writable
+    };
+    const Case cases[] = {
+        {"unsafe", false, false},
+        {"standard", false, true},
+        {"safe", false, true},
+        {"paranoid", true, true},
+    };
+    put_file("locked", "");
+    chmod("locked", 0444);
+    for (const Case &c : cases) {
+        edit_modified("f");
+        ex(std::string("set preserve=") + c.value);
+        ex("w");
+        EXPECT_EQ(file_bytes("f"), "ab\nc\n") << c.value;
+        EXPECT_EQ(exists(home("f.$$$")), c.after_write) << c.value;
+        unlink(home("f.$$$").c_str());
+        ex("w! locked");
+        EXPECT_EQ(message(), "\"locked\" Permission denied") << c.value;
+        EXPECT_EQ(exists(home("f.$$$")), c.after_refuse) << c.value;
+        if (c.after_refuse) {
+            EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C) << c.value;
+        }
+        unlink(home("f.$$$").c_str());
+    }
+}
+
+// With "standard" a copy that is there and not older than sixty keys is
+// good enough; otherwise the write makes a new one.
+TEST_F(Preserve, StandardRenewsAStaleCopy) {
+    edit_modified("f");
+    ASSERT_TRUE(preserve_all());
+    put_file(home("f.$$$"), "stale");
+    ex("w! /nonexistent/dir/out");
+    EXPECT_EQ(file_bytes(home("f.$$$")), "stale");
+    keys_since_preserve = 60;
+    ex("w! /nonexistent/dir/out");
+    EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
+}
+
+TEST_F(Preserve, AllCopiesEveryModifiedBufferOncePrivately) {
+    umask(022);
+    edit_modified("f");
+    Window *lower = split_window(current_window);
+    ASSERT_NE(lower, nullptr);
+    attach_buffer(lower, current_buffer); // the same buffer twice
+    Window *third = split_window(lower);
+    ASSERT_NE(third, nullptr);
+    Buffer *clean = new_buffer();
+    clean->filename = dup_string(u"clean");
+    attach_buffer(third, clean);
+    current_window = third;
+    current_buffer = clean;
+
+    EXPECT_TRUE(preserve_all());
+    EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
+    EXPECT_FALSE(exists(home("f.$$1"))) << "a buffer in two windows has one preserve file";
+    EXPECT_FALSE(exists(home("clean.$$$"))) << "a buffer without changes gets none";
+    struct stat st;
+    ASSERT_EQ(stat(home("f.$$$").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "others must not read the copy";
+
+    // A copy left readable by an older run is made private again.
+    chmod(home("f.$$$").c_str(), 0644);
+    EXPECT_TRUE(preserve_all());
+    ASSERT_EQ(stat(home("f.$$$").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Preserve, MissingHomeDirectoryFailsAndStopsTheWrite) {
+    edit_modified("f");
+    setenv("HOME", (dir + "/gone").c_str(), 1);
+    EXPECT_FALSE(preserve_all());
+    EXPECT_EQ(message(), "Can't open preserve file " + dir + "/gone/f.$$$");
+    ex("w");
+    EXPECT_EQ(file_bytes("f"), "x\ny\n") << "the write is abandoned";
+    EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
+}
+
+// Every usual line end ends a line, a lone line feed included; a NUL is
+// dropped; a last line without an end still counts.
+TEST_F(Preserve, FilterOutputLineEnds) {
+    struct Case {
+        const char *printf_format;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"b\\na\\n", "b|a"}, {"b\\r\\na\\r\\n", "b|a"}, {"b\\ra", "b|a"}, {"b\\n\\na", "b||a"}, {"b\\000c\\n", "bc"},
+    };
+    for (const Case &c : cases) {
+        edit_modified("f");
+        set_filter_range(current_window, current_buffer->first, current_buffer->first);
+        filter_lines(current_window, u16(std::string("printf '") + c.printf_format + "'").c_str());
+        EXPECT_EQ(lines(), std::string(c.expected) + "|c") << c.printf_format;
+    }
+}
+
+TEST_F(Preserve, FilterSeesTheLinesEndedByLineFeeds) {
+    edit_modified("f");
+    set_filter_range(current_window, current_buffer->first->next, current_buffer->first);
+    filter_lines(current_window, u"od -c | sed -n 1p | tr -s ' '");
+    EXPECT_EQ(lines(), "0000000 a b \\n c \\n");
+}
+
+TEST_F(Preserve, FilterWithoutRangeIsAnInternalError) {
+    edit_modified("f");
+    set_filter_range(current_window, current_buffer->first, current_buffer->first);
+    filter_lines(current_window, u"sort");
+    filter_lines(current_window, u"sort"); // the range was used up
+    EXPECT_EQ(message(), "Internal error: pipe through badly-specified range.");
+    Window *lower = split_window(current_window);
+    ASSERT_NE(lower, nullptr);
+    set_filter_range(lower, current_buffer->first, current_buffer->first);
+    filter_lines(current_window, u"sort");
+    EXPECT_EQ(message(), "Internal error: pipe through badly-specified range.");
+    EXPECT_EQ(lines(), "ab|c");
+}
+
+} // namespace
