@@ -239,14 +239,34 @@ void ConsoleClearEol() {
     fill_blanks(COORD{static_cast<SHORT>(console.column), static_cast<SHORT>(console.row)}, static_cast<DWORD>(cells));
 }
 
+// The band top..bottom moves down by n rows (up for a negative n); the rows
+// it leaves are blanked.  The rows that move are named as the source, so the
+// destination never lies above the screen, which some consoles refuse.
 void ConsoleScrollDown(int top, int bottom, int n) {
     ConsoleFlush();
-    SMALL_RECT band = {0, static_cast<SHORT>(top), static_cast<SHORT>(console_columns - 1), static_cast<SHORT>(bottom)};
-    COORD destination = {0, static_cast<SHORT>(top + n)};
+    if (n == 0 || bottom < top) return;
+    SHORT right = static_cast<SHORT>(console_columns - 1);
+    SMALL_RECT band = {0, static_cast<SHORT>(top), right, static_cast<SHORT>(bottom)};
+    int height = bottom - top + 1;
+    int k = n < 0 ? -n : n;
+    if (k > height) k = height;
+    SMALL_RECT source = band;
+    COORD destination = {0, static_cast<SHORT>(top)};
+    if (n > 0) {
+        source.Bottom = static_cast<SHORT>(bottom - k);
+        destination.Y = static_cast<SHORT>(top + k);
+    } else {
+        source.Top = static_cast<SHORT>(top + k);
+    }
     CHAR_INFO fill;
     fill.Char.UnicodeChar = L' ';
     fill.Attributes = blank_attribute();
-    if (!ScrollConsoleScreenBufferW(console.screen, &band, &band, destination, &fill))
+    if (k == height) {
+        // Nothing moves: the whole band is blanked.
+        source = band;
+        destination.Y = static_cast<SHORT>(bottom + 1 <= 0x7FFF ? bottom + 1 : 0x7FFF);
+    }
+    if (!ScrollConsoleScreenBufferW(console.screen, &source, &band, destination, &fill))
         WIN32_FATAL("ScrollConsoleScreenBuffer");
 }
 

@@ -62,6 +62,21 @@ tm send-keys -t qom ':wq' Enter
 wait_status 0
 same_bytes "$work/cwd/f" 'one\r\ngee\r\ngee\r\ntwo\r\n'
 
+# A filter through the command interpreter replaces the lines with its
+# output (the rows below move up on the console), and u brings them back.
+printf 'pear\r\napple\r\nfig\r\nlast\r\n' >"$work/cwd/fruit"
+start fruit
+wait_row 4 "last"
+tm send-keys -t qom ':1,3!echo mixed' Enter
+wait_row 1 "mixed"
+wait_row 2 "last"
+wait_row 3 "~"
+tm send-keys -t qom 'u'
+wait_row 1 "pear"
+wait_row 4 "last"
+tm send-keys -t qom ':q!' Enter
+wait_status 0
+
 start fresh
 wait_row 24 '"fresh" [New file] [multibyte,dos]'
 tm send-keys -t qom ':r g' Enter
