@@ -77,6 +77,19 @@ wait_row 4 "last"
 tm send-keys -t qom ':q!' Enter
 wait_status 0
 
+# Typing, an arrow key, a search and an operator, written back.
+printf 'alpha beta\r\ngamma\r\n' >"$work/cwd/keys"
+start keys
+wait_row 2 "gamma"
+# Wine reads the terminal's bytes itself: an Escape followed at once by more
+# keys could be taken for the start of a sequence, so each group waits.
+for keys in 'A delta' Escape Down 0 'itop ' Escape '/beta' Enter dw ':wq' Enter; do
+    tm send-keys -t qom "$keys"
+    sleep 0.3
+done
+wait_status 0
+same_bytes "$work/cwd/keys" 'alpha delta\r\ntop gamma\r\n'
+
 start fresh
 wait_row 24 '"fresh" [New file] [multibyte,dos]'
 tm send-keys -t qom ':r g' Enter
