@@ -56,3 +56,25 @@ inline Window *open_mem_screen(int rows, int columns) {
     current_window = w;
     return w;
 }
+
+// Frees every window and every buffer that no window shows any more, with
+// its names, as the editor's own commands leave them.
+inline void close_all_windows() {
+    Window *w = current_window;
+    while (w && w->prev) w = w->prev;
+    while (w) {
+        Window *below = w->next;
+        Buffer *b = w->buffer;
+        free_window(w);
+        if (b && b->nwindows == 0) {
+            free_mem(b->filename);
+            free_mem(b->preserve_name);
+            free_buffer(b);
+        }
+        w = below;
+    }
+    current_window = nullptr;
+    current_buffer = nullptr;
+    window_count = 0;
+    message_state = 0;
+}

@@ -21,6 +21,7 @@
 #include "ex/ex.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
+#include "tests/harness/screen_setup.h"
 #include "tests/unit/window_fixture.h"
 #include "text/model.h"
 #include "undo/yank.h"
@@ -60,26 +61,7 @@ class ExCommands : public WindowTest {
     }
 
     // Every window and each buffer once.
-    void close_screen() {
-        Window *w = current_window;
-        while (w && w->prev) w = w->prev;
-        std::vector<Buffer *> seen;
-        while (w) {
-            Window *below = w->next;
-            Buffer *b = w->buffer;
-            free_window(w);
-            if (b && b->nwindows == 0) {
-                free_mem(b->filename);
-                free_mem(b->preserve_name);
-                free_buffer(b);
-            }
-            w = below;
-        }
-        current_window = nullptr;
-        current_buffer = nullptr;
-        window_count = 0;
-        message_state = 0;
-    }
+    void close_screen() { close_all_windows(); }
 
     void free_args() {
         for (int i = 0; i < argument_list.count; i++) free_mem(argument_list.names[i]);

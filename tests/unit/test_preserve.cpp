@@ -23,6 +23,7 @@
 #include "files/preserve.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
+#include "tests/harness/screen_setup.h"
 #include "text/model.h"
 #include "undo/undo.h"
 
@@ -124,26 +125,7 @@ class Preserve : public ::testing::Test {
         attach_buffer(current_window, current_buffer);
     }
 
-    void close_screen() {
-        Window *w = current_window;
-        while (w && w->prev) w = w->prev;
-        std::vector<Buffer *> seen;
-        while (w) {
-            Window *below = w->next;
-            Buffer *b = w->buffer;
-            free_window(w);
-            if (b && b->nwindows == 0) {
-                free_mem(b->filename);
-                free_mem(b->preserve_name);
-                free_buffer(b);
-            }
-            w = below;
-        }
-        current_window = nullptr;
-        current_buffer = nullptr;
-        window_count = 0;
-        message_state = 0;
-    }
+    void close_screen() { close_all_windows(); }
 
     static void put_file(const std::string &name, const std::string &bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
