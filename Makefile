@@ -11,7 +11,7 @@ run: build
 build:
 	@scripts/deps.sh run
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD)
+	@cmake --build $(BUILD) --target qom
 
 test:
 	@scripts/deps.sh test
@@ -22,6 +22,7 @@ windows:
 	@scripts/build-windows.sh
 
 bench: build
+	@cmake --build $(BUILD)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@python3 bench/terminal_bytes.py $(BUILD)/qom
 
