@@ -5,8 +5,8 @@ ARGS ?=
 
 .PHONY: run build test windows bench clean
 
-run: build
-	./$(BUILD)/qom $(ARGS)
+run:
+	@BUILD=$(BUILD) scripts/run.sh $(ARGS)
 
 build:
 	@scripts/deps.sh run
@@ -14,7 +14,6 @@ build:
 	@cmake --build $(BUILD) --target qom
 
 test:
-	@scripts/deps.sh test
 	@scripts/test.sh
 
 windows:

@@ -3,6 +3,7 @@
 # and UndefinedBehaviorSanitizer, and the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh test
 jobs=$(nproc)
 
 run_suite() { # build-dir, extra cmake options...
