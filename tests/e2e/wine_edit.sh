@@ -90,6 +90,22 @@ done
 wait_status 0
 same_bytes "$work/cwd/keys" 'alpha delta\r\ntop gamma\r\n'
 
+# The preserve command keeps a modified buffer in the home directory named
+# by HOMEDRIVE and HOMEPATH (Wine's user profile), as UTF-16 with its mark
+# and CR LF.
+home=$(ls -d "$WINEPREFIX"/drive_c/users/*/ | grep -v /Public/ | head -n 1)
+printf 'keep\r\n' >"$work/cwd/kept"
+start kept
+wait_row 1 "keep"
+for keys in 'Ame' Escape ':preserve' Enter; do
+    tm send-keys -t qom "$keys"
+    sleep 0.3
+done
+for _ in $(seq 100); do [ -s "${home}kept.\$\$\$" ] && break; sleep 0.1; done
+same_bytes "${home}kept.\$\$\$" '\377\376k\0e\0e\0p\0m\0e\0\r\0\n\0'
+tm send-keys -t qom ':q!' Enter
+wait_status 0
+
 start fresh
 wait_row 24 '"fresh" [New file] [multibyte,dos]'
 tm send-keys -t qom ':r g' Enter
