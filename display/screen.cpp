@@ -176,6 +176,8 @@ void invalidate_row(int i) {
 }
 
 int build_line_rows(Window *w, Line *line, int start, uint32_t number) {
+    // A window of its status row alone (a tiny screen) has no text rows.
+    if (start < w->first_row || start >= w->last_row || start >= screen_rows) return 0;
     int cols = static_cast<int>(w->columns);
     int row = start, col = 0, count = 0;
     char16_t pending[MAX_PENDING];
@@ -305,6 +307,7 @@ void update_rows(ScreenDriver *d, int start, int count) {
 }
 
 void redraw_cursor_line(Window *w) {
+    if (w->rows < 2) return;
     Line *line = w->cursor->line;
     int first = line_rows(w, line) > 1 ? rows_between(w, w->top, line) : w->cursor_row;
     int n = build_line_rows(w, line, w->first_row + first, line->number);

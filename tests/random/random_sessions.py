@@ -30,16 +30,26 @@ TEXT = "ab cd\t(){}\u00e9\u4e2dx"
 SIZES = ["80x25", "40x10", "20x5", "120x40", "10x3", "5x2", "3x4"]
 
 
-def session(rng):
+def keys_of(rng):
     keys = []
-    for _ in range(rng.randint(20, 250)):
+    for _ in range(rng.randint(5, 80)):
         if rng.random() < 0.1:
             keys.append(rng.choice(COMMANDS) + "<CR>")
         else:
             keys.append(rng.choice(KEYS))
+    return "keys: " + "".join(keys) + "\n"
+
+
+def session(rng):
+    # Runs of keys, now and then the terminal changing size between them.
+    steps = keys_of(rng)
+    for _ in range(rng.randint(0, 3)):
+        if rng.random() < 0.4:
+            steps += "resize: %s\n" % rng.choice(SIZES)
+        steps += keys_of(rng)
     lines = ["|" + "".join(rng.choice(TEXT) for _ in range(rng.randint(0, 90))) for _ in range(rng.randint(1, 40))]
-    return "args: f g\nsize: %s\nfile: f\n%s\nfile: g\n|one\n|two\nkeys: %s\n" % (
-        rng.choice(SIZES), "\n".join(lines), "".join(keys))
+    return "args: f g\nsize: %s\nfile: f\n%s\nfile: g\n|one\n|two\n%s" % (
+        rng.choice(SIZES), "\n".join(lines), steps)
 
 
 def main():
