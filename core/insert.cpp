@@ -4,6 +4,8 @@
 // whole window, unless the line's height changed.
 #include "core/insert.h"
 
+#include <string>
+
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/cursor.h"
@@ -133,7 +135,28 @@ int insert_typed(Window *w, int32_t key) {
     return 1;
 }
 
+// A count on the insert command types the insertion again, key by key, as
+// part of the same change.  A count far beyond what anyone types is cut so
+// that the copies stay within a bound a key can afford.
+constexpr size_t MAX_REPEATED_KEYS = 20000;
+
+void repeat_insertion() {
+    int32_t times = insert_repeat;
+    insert_repeat = 1;
+    if (times <= 1) return;
+    std::u16string keys(gs_text(&insert_record));
+    size_t per_copy = keys.size() + (insert_repeat_lines ? 1 : 0);
+    if (per_copy == 0) return;
+    size_t copies = static_cast<size_t>(times - 1);
+    if (copies * per_copy > MAX_REPEATED_KEYS) copies = MAX_REPEATED_KEYS / per_copy;
+    for (size_t r = 0; r < copies && input_state == STATE_INSERT; ++r) {
+        if (insert_repeat_lines) insert_key(13);
+        for (char16_t k : keys) insert_key(k);
+    }
+}
+
 int leave_insert(Window *w) {
+    repeat_insertion();
     w->set_want_col = 1;
     Position *c = w->cursor;
     if (new_line_indent > 0 && c->index == new_line_indent && c->line->text[c->index] == 0) {
@@ -151,7 +174,12 @@ int leave_insert(Window *w) {
 
 } // namespace
 
+int32_t insert_repeat = 1;
+bool insert_repeat_lines = false;
+
 void insert_begin(bool from_line_start) {
+    insert_repeat = 1;
+    insert_repeat_lines = false;
     insert_start = *current_window->cursor;
     if (from_line_start) insert_start.index = 0;
     gs_clear(&insert_record);

@@ -11,6 +11,10 @@
 extern GrowString insert_record;
 // Backspace never erases before this on its line.
 extern Position insert_start;
+// How many times the insertion is made in all (a count on i, a, I, A, o, O),
+// and whether each further copy goes on a line of its own (o and O).
+extern int32_t insert_repeat;
+extern bool insert_repeat_lines;
 
 // The caller has opened the change group.  With from_line_start, Backspace
 // may erase back to the start of the line.

@@ -240,6 +240,8 @@ int insert_command(int32_t key, int32_t) {
     set_repeat(0, u"%c", typed);
     if (!start_insert_at(w, typed)) return 1;
     insert_begin(typed == u'i' || typed == u'o' || typed == u'O');
+    insert_repeat = count > 1 ? count : 1;
+    insert_repeat_lines = typed == u'o' || typed == u'O';
     return 1;
 }
 
