@@ -106,6 +106,21 @@ same_bytes "${home}kept.\$\$\$" '\377\376k\0e\0e\0p\0m\0e\0\r\0\n\0'
 tm send-keys -t qom ':q!' Enter
 wait_status 0
 
+# Files that are not valid in their code page come back byte for byte:
+# UTF-8 with four-byte characters and stray bytes, and the same bytes under
+# code page 1252.
+for cp_count in 65001:18 1252:21; do
+    cp=${cp_count%:*} count=${cp_count#*:}
+    printf 'caf\303\251 \360\237\230\200 \377\376 \303 end\r\n' >"$work/cwd/bytes"
+    start -s cp=$cp bytes
+    wait_row 24 "\"bytes\" [multibyte,dos] 1/$count"
+    tm send-keys -t qom ':w out' Enter
+    wait_row 24 "\"out\" [multibyte,dos] 1/$count"
+    tm send-keys -t qom ':q' Enter
+    wait_status 0
+    cmp -s "$work/cwd/bytes" "$work/cwd/out" || { od -c "$work/cwd/out"; fail "code page $cp did not write the bytes back"; }
+done
+
 start fresh
 wait_row 24 '"fresh" [New file] [multibyte,dos]'
 tm send-keys -t qom ':r g' Enter
