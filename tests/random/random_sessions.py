@@ -25,6 +25,9 @@ COMMANDS = [
     ":set nolist nonu", ":set sw=2", ":e g", ":e! f", ":n", ":r f", ":buffer g", ":*", ":@a", ":=",
     ":set all", ":map", ":$", ":1", ":5,3d", ":.,+3>", ":s/a/b/g", ":g/a/d", ":v/b/s/c/x/", ":&",
     "/a", "?b", "/(", ":unmap x", ":set ic", ":set nowrapscan", ":set rt=egrep", ":set magic",
+    ":set remap", ":map a b", ":map b a", ":map! jj <lt>Esc>", ":2,3!sort", "!!cat", ":so f", ":w", ":e g",
+    ":set nu list ts=1", ":set cchars", ":set sm", ":set ro", ":set noro", ":help", ":set format=unix",
+    ":set codetype=unicode", ":preserve", ":tag main", ":set report=0", ":3", ":k b", ":'b", ":.,$j",
 ]
 TEXT = "ab cd\t(){}\u00e9\u4e2dx"
 SIZES = ["80x25", "40x10", "20x5", "120x40", "10x3", "5x2", "3x4"]
