@@ -31,6 +31,11 @@ void ConsoleScrollDown(int top, int bottom, int n);
 void ConsoleSetAttribute(uint16_t attribute);
 void ConsoleResetAttribute();
 void ConsoleBeep();
+// With the console given back (after ConsoleExit): lets the user have the
+// terminal until they take the editor up again.  A POSIX terminal stops the
+// job, as Ctrl-Z does for any program; the Windows console has no jobs, so
+// there it returns at once.
+void ConsoleSuspend();
 // The attribute in force when the console was opened.
 uint16_t ConsoleStartAttribute();
 // Defaults of the colour parameters, from ConsoleStartAttribute.

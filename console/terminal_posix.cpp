@@ -447,6 +447,18 @@ void ConsoleExit() {
     ConsoleCookedMode();
 }
 
+// Only a job in the foreground of a shell with job control can be stopped
+// and brought back; anywhere else the stop would leave the terminal hung.
+void ConsoleSuspend() {
+    if (tty.lost || tcgetpgrp(tty.in_fd) != getpgrp() || getpgrp() == getsid(0)) return;
+    struct sigaction old, stop = {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &old);
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &old, nullptr);
+}
+
 void ConsoleGetSize() {
     int height = 0, width = 0;
     struct winsize size = {};

@@ -281,6 +281,8 @@ void ConsoleResetAttribute() { ConsoleSetAttribute(console.info.wAttributes); }
 
 void ConsoleBeep() { Beep(600, 100); }
 
+void ConsoleSuspend() {}
+
 void ApiFatal(const char *module, int line, const char *message) {
     DWORD code = GetLastError();
     wchar_t report[1100]; // wsprintfW writes at most 1024 characters

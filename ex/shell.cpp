@@ -1,9 +1,11 @@
 // Shell escapes: the terminal is handed to the child and taken back after.
 #include "ex/shell.h"
+
 #include "console/console.h"
 #include "console/process.h"
 #include "core/input.h"
 #include "display/message.h"
+#include "display/resize.h"
 #include "display/screen.h"
 #include "ex/ex.h"
 #include "params/params.h"
@@ -65,6 +67,7 @@ void ex_suspend(Window *) {
     if (input_state != STATE_NORMAL) return;
     ConsoleFlush();
     ConsoleExit();
+    ConsoleSuspend();
     ConsoleInit();
-    redraw_screen();
+    screen_resized(); // the terminal may have changed size meanwhile
 }

@@ -198,6 +198,7 @@ void ConsoleSetAttribute(uint16_t attribute) {
 
 void ConsoleResetAttribute() { ConsoleSetAttribute(0x07); }
 void ConsoleBeep() { mem_screen->beeps++; }
+void ConsoleSuspend() {}
 uint16_t ConsoleStartAttribute() { return 0x07; }
 
 void ApiFatal(const char *module, int line, const char *message) {
