@@ -7,6 +7,7 @@ set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 label=preserve
+tries=100
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 mkdir "$work/home" "$work/edit"
@@ -42,13 +43,7 @@ done
 [ -n "$typed" ] || fail "the typed text did not show within 10 seconds"
 
 kill -TERM "$(cat "$work/pid")"
-for _ in $(seq 100); do
-    [ -f "$work/status" ] && break
-    sleep 0.1
-done
-[ -f "$work/status" ] || fail "qom did not end within 10 seconds of SIGTERM"
-status=$(cat "$work/status")
-[ "$status" = 0 ] || fail "exit status $status, expected 0"
+wait_status 0
 
 copy="$work/home/notes.txt.\$\$\$"
 [ -f "$copy" ] || fail "no preserve file: $(ls -A "$work/home" "$work/edit")"

@@ -7,6 +7,7 @@ set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 label=sigterm
+tries=100
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 marker="shell screen before qom"
@@ -36,14 +37,8 @@ done
 [ -n "$started" ] || fail "qom did not show its screen within 10 seconds"
 
 kill -TERM "$(cat "$work/pid")"
-for _ in $(seq 100); do
-    [ -f "$work/status" ] && break
-    sleep 0.1
-done
-[ -f "$work/status" ] || fail "qom did not end within 10 seconds of SIGTERM"
+wait_status 0
 
-status=$(cat "$work/status")
-[ "$status" = 0 ] || fail "exit status $status, expected 0"
 [ "$(tm display -p -t qom '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
 tm capture-pane -p -t qom | grep -qF "$marker" || fail "the shell's screen did not come back"
 for mode in icanon echo; do

@@ -69,14 +69,6 @@ class ExCommands : public WindowTest {
         argument_list = {nullptr, 0, 0};
     }
 
-    void put_file(const std::string &name, const std::string &bytes) { std::ofstream(name, std::ios::binary) << bytes; }
-    std::string file_bytes(const std::string &name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     static std::string message(Window *w = nullptr) { return utf8(gs_text(&(w ? w : current_window)->message)); }
     static std::string lines(Buffer *b = nullptr) {
         if (!b) b = current_buffer;

@@ -24,6 +24,7 @@
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
 #include "tests/harness/screen_setup.h"
+#include "tests/unit/window_fixture.h"
 #include "text/model.h"
 #include "undo/undo.h"
 
@@ -127,16 +128,7 @@ class Preserve : public ::testing::Test {
 
     void close_screen() { close_all_windows(); }
 
-    static void put_file(const std::string &name, const std::string &bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
     static bool exists(const std::string &name) { return access(name.c_str(), F_OK) == 0; }
-    static std::string file_bytes(const std::string &name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     static std::string message(Window *w = nullptr) { return utf8(gs_text(&(w ? w : current_window)->message)); }
     static std::string lines(Buffer *b = nullptr) {
         if (!b) b = current_buffer;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -138,3 +141,14 @@ template <typename Suite> class StartedEditorTest : public ::testing::Test {
     int32_t saved_count = 0;
     unsigned saved_state = 0;
 };
+
+// A file's bytes, written and read whole.
+inline void put_file(const std::string &name, const std::string &bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+inline std::string file_bytes(const std::string &name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
