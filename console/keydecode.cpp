@@ -58,39 +58,40 @@ int32_t tilde_key(int number) {
     }
 }
 
+// The cursor keys end CSI and SS3 sequences alike.
+int32_t cursor_key(unsigned char final) {
+    switch (final) {
+    case 'A': return K_UP;
+    case 'B': return K_DOWN;
+    case 'C': return K_RIGHT;
+    case 'D': return K_LEFT;
+    case 'H': return K_HOME;
+    case 'F': return K_END;
+    default: return KEY_DROPPED;
+    }
+}
+
 int32_t csi_key(const unsigned char *params, size_t length, unsigned char final) {
     if (length > 0 && params[0] >= 0x3C && params[0] <= 0x3F) return KEY_DROPPED; // replies, mouse reports
     int number = 0;
     for (size_t i = 0; i < length && params[i] >= '0' && params[i] <= '9' && number < 1000; i++)
         number = number * 10 + (params[i] - '0');
     switch (final) {
-    case 'A': return K_UP;
-    case 'B': return K_DOWN;
-    case 'C': return K_RIGHT;
-    case 'D': return K_LEFT;
-    case 'H': return K_HOME;
-    case 'F': return K_END;
     case 'Z': return 9; // Shift-Tab: shift is not consulted
     case '~':
     case '$':
     case '^':
     case '@': return tilde_key(number);
-    default: return KEY_DROPPED;
+    default: return cursor_key(final);
     }
 }
 
 int32_t ss3_key(unsigned char final) {
     static constexpr char keypad[] = "*+,-./0123456789"; // 'j' to 'y' in application mode
     switch (final) {
-    case 'A': return K_UP;
-    case 'B': return K_DOWN;
-    case 'C': return K_RIGHT;
-    case 'D': return K_LEFT;
-    case 'H': return K_HOME;
-    case 'F': return K_END;
     case 'M': return 13;
     case 'X': return '=';
-    default: return final >= 'j' && final <= 'y' ? keypad[final - 'j'] : KEY_DROPPED;
+    default: return final >= 'j' && final <= 'y' ? keypad[final - 'j'] : cursor_key(final);
     }
 }
 
