@@ -44,14 +44,7 @@ void make_file(const std::string &name) {
     std::fclose(f);
 }
 
-void install(Buffer *buffer, Line *first, Line *last) {
-    Line *head = buffer->head, *tail = buffer->tail;
-    head->next = first;
-    first->prev = head;
-    last->next = tail;
-    tail->prev = last;
-    buffer->first = first;
-}
+void install(Buffer *buffer, Line *first) { free_lines(splice_lines(buffer, buffer->head, buffer->tail, first)); }
 
 Window *start_editor() {
     mem_screen_reset(mem_screen, 24, 80);
@@ -74,7 +67,7 @@ void convert(const std::string &source, const std::string &target, int32_t forma
     std::u16string in = to_utf16(source), out = to_utf16(target);
     Line *first = nullptr, *last = nullptr;
     text_read_file(window, in.c_str(), &first, &last, u"", u"", false);
-    install(window->buffer, first, last);
+    install(window->buffer, first);
     settings(format, codetype);
     text_write_file(window, out.c_str(), nullptr, nullptr, true);
 }
@@ -89,7 +82,7 @@ void run_case(const char *label, int32_t format, int32_t codetype, const std::st
     int32_t n = text_read_file(window, in.c_str(), &first, &last, u"", u"", false);
     double read_time = seconds_since(start);
     long read_peak = peak_kib();
-    install(window->buffer, first, last);
+    install(window->buffer, first);
     start = std::chrono::steady_clock::now();
     bool written = text_write_file(window, out.c_str(), nullptr, nullptr, true);
     double write_time = seconds_since(start);

@@ -100,17 +100,17 @@ enum Per { PER_STEP, PER_LINE_SCROLLED };
 
 template <typename F> void measure(const char *what, Window *w, Per per, const char *unit, F step) {
     start_at_top(w);
-    uint32_t top = w->top->number;
+    uint32_t top = line_number(w->top);
     Traffic t = now();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < STEPS; i++) step(w);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    long long units = per == PER_STEP ? STEPS : static_cast<long long>(w->top->number - top);
+    long long units = per == PER_STEP ? STEPS : static_cast<long long>(line_number(w->top) - top);
     report(what, since(t), units > 0 ? units : 1, unit, seconds);
 }
 
 Line *forward(Line *l, int n) {
-    for (; n > 0 && l->next->number != TAIL_NUMBER; n--) l = l->next;
+    for (; n > 0 && line_number(line_next(l)) != TAIL_NUMBER; n--) l = line_next(l);
     return l;
 }
 

@@ -36,14 +36,14 @@ Line *filter_first = nullptr;
 Line *filter_stop = nullptr;
 
 void set_filter_range(Window *window, Line *first, Line *last) {
-    if (last->number < first->number) {
+    if (line_before(last, first)) {
         Line *t = first;
         first = last;
         last = t;
     }
     filter_window = window;
     filter_first = first;
-    filter_stop = last->next;
+    filter_stop = line_next(last);
 }
 
 namespace {
@@ -51,15 +51,13 @@ namespace {
 struct FilterRun {
     Line *first;
     Line *stop;
-    Line *chain; // the output, not yet in any buffer
-    Line *last;
-    int32_t count;
+    LineChain output; // not yet in any buffer
 };
 
 int32_t write_range(TextFile *file, void *context) {
     auto *run = static_cast<FilterRun *>(context);
     int32_t count = 0;
-    for (Line *line = run->first; line != run->stop; line = line->next, count++)
+    for (Line *line = run->first; line != run->stop; line = line_next(line), count++)
         if (text_puts(line->text, file) < 0 || text_puts(filter_line_end, file) < 0) return -1;
     return count;
 }
@@ -70,13 +68,7 @@ bool add_line(FilterRun *run, GrowString *text) {
     gs_clear(text);
     if (!line) return false;
     wstr_copy(line->text, chars);
-    line->prev = run->last;
-    if (run->last)
-        run->last->next = line;
-    else
-        run->chain = line;
-    run->last = line;
-    run->count++;
+    chain_append(&run->output, line);
     return true;
 }
 
@@ -101,10 +93,9 @@ int32_t read_lines(TextFile *file, void *context) {
     }
     if (ok && open) ok = add_line(run, &text);
     gs_free(&text);
-    if (ok) return run->count;
-    free_lines(run->chain);
-    run->chain = run->last = nullptr;
-    run->count = 0;
+    if (ok) return run->output.count;
+    free_lines(run->output.first);
+    run->output = LineChain{};
     return -1;
 }
 
@@ -112,15 +103,15 @@ int32_t read_lines(TextFile *file, void *context) {
 // on its first line.
 void put_output(Window *window, FilterRun *run) {
     if (!begin_command(window)) {
-        free_lines(run->chain);
+        free_lines(run->output.first);
         return;
     }
-    Line *before = run->first->prev;
+    Line *before = line_prev(run->first);
     set_cursor(window, run->first, 0);
-    replace_lines(window, run->first, line_distance(run->first, run->stop) - 1, run->chain);
+    replace_lines(window, run->first, line_distance(run->first, run->stop) - 1, run->output.first);
     // A chain that was not taken is still unlinked, and ours to free.
-    if (!run->chain->prev) free_lines(run->chain);
-    set_cursor(window, before->next, 0);
+    if (!line_prev(run->output.first)) free_lines(run->output.first);
+    set_cursor(window, line_next(before), 0);
     line_start(window, true);
     end_command(window);
     redraw_buffer_windows(window->buffer);
@@ -135,12 +126,12 @@ void filter_lines(Window *window, const char16_t *command) {
         show_error(window, u"Internal error: pipe through badly-specified range.");
         return;
     }
-    FilterRun run = {filter_first, filter_stop, nullptr, nullptr, 0};
+    FilterRun run = {filter_first, filter_stop, {}};
     // The range names lines that the change below takes out.
     filter_window = nullptr;
     filter_first = filter_stop = nullptr;
-    if (!run_filter(command, write_range, read_lines, &run) || run.count == 0) {
-        free_lines(run.chain);
+    if (!run_filter(command, write_range, read_lines, &run) || run.output.count == 0) {
+        free_lines(run.output.first);
         redraw_screen();
         show_error(window, u"Failed to execute \"%s\"", command);
         return;

@@ -98,8 +98,8 @@ void show_match(Window *w) {
         alert(w);
         return;
     }
-    uint32_t n = partner->line->number;
-    if (n < w->top->number || n >= w->bottom->number) return;
+    uint32_t n = line_number(partner->line);
+    if (n < line_number(w->top) || n >= line_number(w->bottom)) return;
     Position here = *w->cursor;
     redraw_buffer_windows(current_buffer);
     set_cursor(w, partner->line, partner->index);

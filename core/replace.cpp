@@ -77,7 +77,7 @@ int split_here(Window *w, int32_t key) {
 // began; lines are not split.
 int next_line(Window *w, int32_t key) {
     if (replace_kind == ONE_PENDING) return split_here(w, key);
-    if (w->cursor->line->next == w->buffer->tail) {
+    if (line_next(w->cursor->line) == w->buffer->tail) {
         alert(w);
         return 1;
     }

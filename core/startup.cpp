@@ -97,7 +97,7 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
     if (!read_command_line(w, argc, argv, &args)) usage();
 
     w->top = b->first;
-    w->bottom = b->first->next;
+    w->bottom = line_next(b->first);
     set_cursor(w, b->first, 0);
     w->cursor_row = w->cursor_col = 0;
     clear_screen(w);

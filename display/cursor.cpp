@@ -53,11 +53,11 @@ Line *top_for_last(Window *w, Line *last) {
     for (;;) {
         sum += line_rows(w, q);
         if (sum >= limit || q == b->first) break;
-        q = q->prev;
+        q = line_prev(q);
     }
     while (sum > limit && q != last) {
         sum -= line_rows(w, q);
-        q = q->next;
+        q = line_next(q);
     }
     return q;
 }
@@ -75,9 +75,9 @@ void show_above(Window *w, Line *line, int half) {
 
 void show_below(Window *w, Line *line, int half) {
     Line *bottom = w->bottom;
-    if (bottom && bottom->prev && bottom->prev->number > line->number) return;
-    if (bottom && line_rows(w, line) == 1 && bottom->number > line->number) return;
-    int d = rows_between(w, w->top, line->next);
+    if (bottom && line_prev(bottom) && line_number(line_prev(bottom)) > line_number(line)) return;
+    if (bottom && line_rows(w, line) == 1 && line_before(line, bottom)) return;
+    int d = rows_between(w, w->top, line_next(line));
     if (d <= text_rows(w)) return;
     int missing = d - text_rows(w);
     if (missing > half || always_jump()) {
@@ -85,7 +85,7 @@ void show_below(Window *w, Line *line, int half) {
         return;
     }
     Line *q = top_for_last(w, line);
-    if (q->number > w->top->number) {
+    if (line_before(w->top, q)) {
         int r = rows_between(w, w->top, q);
         if (r != 0) delete_rows(w, 0, r);
     }
@@ -117,7 +117,7 @@ void keep_cursor_visible(Window *w) {
     }
     Line *line = w->cursor->line;
     int half = (static_cast<int>(w->rows) - 1) / 2;
-    if (w->top->number > line->number)
+    if (line_before(line, w->top))
         show_above(w, line, half);
     else
         show_below(w, line, half);
@@ -129,10 +129,10 @@ void recentre(Window *w, Line *line, int above) {
     int sum = 0;
     Line *p = line;
     while (sum < above && p != b->first) {
-        p = p->prev;
+        p = line_prev(p);
         sum += line_rows(w, p);
         if (sum >= limit) {
-            if (sum > limit) p = p->next;
+            if (sum > limit) p = line_next(p);
             break;
         }
     }
@@ -143,8 +143,8 @@ void recentre(Window *w, Line *line, int above) {
 
 int top_back(Window *w, int n) {
     int rows = 0;
-    for (; n > 0 && w->top && w->top->prev && w->top->prev->number != 0; --n) {
-        w->top = w->top->prev;
+    for (; n > 0 && w->top && line_prev(w->top) && line_number(line_prev(w->top)) != 0; --n) {
+        w->top = line_prev(w->top);
         rows += line_rows(w, w->top);
     }
     w->moved = 1;
@@ -153,9 +153,9 @@ int top_back(Window *w, int n) {
 
 int top_forward(Window *w, int n) {
     int rows = 0;
-    for (; n > 0 && w->top && w->top->next && w->top->next->number != TAIL_NUMBER; --n) {
+    for (; n > 0 && w->top && line_next(w->top) && line_number(line_next(w->top)) != TAIL_NUMBER; --n) {
         rows += line_rows(w, w->top);
-        w->top = w->top->next;
+        w->top = line_next(w->top);
     }
     w->moved = 1;
     return rows;

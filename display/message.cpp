@@ -56,8 +56,8 @@ void show_file_info(Window *w) {
             gs_format(&w->message, u"\"%s\" [%s,%s] ", b->filename, current_codetype_name, current_format_name);
         else
             gs_format(&w->message, u"No File [%s,%s] ", current_codetype_name, current_format_name);
-        int32_t line = static_cast<int32_t>(w->cursor->line->number);
-        int32_t last = static_cast<int32_t>(b->tail->prev->number);
+        int32_t line = static_cast<int32_t>(line_number(w->cursor->line));
+        int32_t last = static_cast<int32_t>(line_number(last_line(b)));
         bool readonly = param_value(P_READONLY) || (b->flags & BUF_READONLY);
         gs_format(&w->message, u"%s%s%sline %ld of %ld (%ld%%)", readonly ? u"[Read only] " : empty_text,
                   (b->flags & BUF_NOEDIT) ? u"[Not editable] " : empty_text,

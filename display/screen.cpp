@@ -228,7 +228,7 @@ int build_line_rows(Window *w, Line *line, int start, uint32_t number) {
 void build_window_rows(Window *w) {
     int row = w->first_row;
     Line *line = w->top;
-    uint32_t number = line ? line->number : 0;
+    uint32_t number = line ? line_number(line) : 0;
     Line *tail = w->buffer->tail;
     while (line && row < w->last_row && line != tail) {
         int n = build_line_rows(w, line, row, number);
@@ -237,7 +237,7 @@ void build_window_rows(Window *w) {
             break;
         }
         row += n;
-        line = line->next;
+        line = line_next(line);
         number++;
     }
     w->bottom = line;
@@ -310,7 +310,7 @@ void redraw_cursor_line(Window *w) {
     if (w->rows < 2) return;
     Line *line = w->cursor->line;
     int first = line_rows(w, line) > 1 ? rows_between(w, w->top, line) : w->cursor_row;
-    int n = build_line_rows(w, line, w->first_row + first, line->number);
+    int n = build_line_rows(w, line, w->first_row + first, line_number(line));
     if (n == w->cursor_rows)
         update_rows(w->driver, w->first_row + first, n);
     else

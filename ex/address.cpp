@@ -32,7 +32,7 @@ bool address_base(char16_t **cursor, Line **line) {
     char16_t *p = *cursor;
     switch (*p) {
     case u'$':
-        *line = b->tail->prev;
+        *line = last_line(b);
         ++p;
         break;
     case u'\'': {
@@ -94,7 +94,7 @@ bool ex_parse_address(char16_t **cursor, Line **slot) {
     char16_t *before = *cursor;
     int64_t offset = read_offset(cursor);
     if (*cursor != before) {
-        int64_t n = static_cast<int64_t>(line->number) + offset;
+        int64_t n = static_cast<int64_t>(line_number(line)) + offset;
         line = n <= 1 ? current_buffer->first
                       : line_at(current_buffer, static_cast<uint32_t>(n > 0xFFFFFFFFll ? 0xFFFFFFFFll : n));
     }
@@ -107,7 +107,7 @@ bool ex_parse_range(char16_t **cursor, Line **first, Line **last) {
     char16_t *p = skip_blanks(*cursor);
     if (*p == u'%') {
         *first = b->first;
-        *last = b->tail->prev;
+        *last = last_line(b);
         *cursor = p + 1;
         return true;
     }
@@ -125,7 +125,7 @@ bool ex_parse_range(char16_t **cursor, Line **first, Line **last) {
     p = skip_blanks(p);
     if (!ex_parse_address(&p, last)) return false;
     if (!*last) *last = cursor_line();
-    if ((*last)->number < (*first)->number) {
+    if (line_before(*last, *first)) {
         Line *t = *first;
         *first = *last;
         *last = t;

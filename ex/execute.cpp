@@ -166,7 +166,7 @@ bool dispatch_lines(Window *w, const ExParse &x) {
 // Commands that show or set something without touching the text.
 bool dispatch_settings(Window *w, const ExParse &x, bool report) {
     switch (x.number) {
-    case 7: show_message(w, u"Line %ld", static_cast<int32_t>(line_or_cursor(x.first)->number)); return true;
+    case 7: show_message(w, u"Line %ld", static_cast<int32_t>(line_number(line_or_cursor(x.first)))); return true;
     case 9: return true;
     case 14: ex_change_directory(w, x.argument, report); return true;
     case 20: ex_echo(w, x.word_count, x.words); return true;

@@ -69,7 +69,7 @@ bool take_name(Window *w, const char16_t *name, uint32_t *target) {
     char16_t *copy = dup_string(name);
     if (!copy) return false;
     if (alternate_file.name && wstr_cmp(alternate_file.name, copy) == 0) *target = alternate_file.line;
-    if (b->filename) set_alternate(b->filename, w->cursor->line->number);
+    if (b->filename) set_alternate(b->filename, line_number(w->cursor->line));
     free_mem(b->filename);
     b->filename = copy;
     free_mem(b->preserve_name);
@@ -88,7 +88,7 @@ void show_loaded(Window *w, Line *chain, uint32_t target) {
     Buffer *b = w->buffer;
     replbuffer(w, chain);
     Line *line = line_at(b, target);
-    if (line == b->tail || line == b->head) line = b->tail->prev;
+    if (line == b->tail || line == b->head) line = last_line(b);
     set_cursor(w, line, 0);
     line_start(w, true);
     set_context_mark(w);
@@ -164,10 +164,10 @@ void ex_read(Window *w, const char16_t *name, Line *line) {
     if (text_read_file(w, name, &first, &last, empty_text, u" No such file", false) <= 0) return;
     unsigned saved = message_state;
     message_state &= ~MS_REPORT;
-    replace_lines(w, line->next, 0, first);
+    replace_lines(w, line_next(line), 0, first);
     message_state = saved;
     // A refused change leaves the chain unlinked and ours to free.
-    if (first->prev != line) {
+    if (line_prev(first) != line) {
         free_lines(first);
         return;
     }

@@ -38,7 +38,7 @@ void ex_line_op(char16_t op, Line *first, Line *last, Line *destination) {
     Window *w = current_window;
     if (!first) first = w->cursor->line;
     if (!last) last = first;
-    if (last->number < first->number) {
+    if (line_before(last, first)) {
         Line *t = first;
         first = last;
         last = t;
@@ -47,7 +47,7 @@ void ex_line_op(char16_t op, Line *first, Line *last, Line *destination) {
         show_error(w, u"No destination specified");
         return;
     }
-    if (op == u'm' && destination->number >= first->number && destination->number <= last->number) {
+    if (op == u'm' && line_number(destination) >= line_number(first) && line_number(destination) <= line_number(last)) {
         show_error(w, u"Source conflicts with destination of move");
         return;
     }
@@ -65,5 +65,5 @@ void ex_line_op(char16_t op, Line *first, Line *last, Line *destination) {
 
 void ex_show_line_number(Window *w, Line *line) {
     if (!line) line = w->cursor->line;
-    show_message(w, u"Line %ld", static_cast<int32_t>(line->number));
+    show_message(w, u"Line %ld", static_cast<int32_t>(line_number(line)));
 }

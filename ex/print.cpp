@@ -26,11 +26,11 @@ void ex_print(Window *w, Line *first, Line *last, bool numbered, bool list) {
 const char16_t *ex_next_print_line() {
     Line *line = print_next;
     if (!line) return nullptr;
-    print_next = line == print_end ? nullptr : line->next;
+    print_next = line == print_end ? nullptr : line_next(line);
     if (!print_numbered) return line->text;
     gs_clear(&numbered_line);
     numbered_line.read_pos = 0;
-    if (!gs_format(&numbered_line, u"%6ld  %s", static_cast<int32_t>(line->number), line->text)) return nullptr;
+    if (!gs_format(&numbered_line, u"%6ld  %s", static_cast<int32_t>(line_number(line)), line->text)) return nullptr;
     return gs_text(&numbered_line);
 }
 

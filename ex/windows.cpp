@@ -43,7 +43,7 @@ void remove_window(Window *w, Window *heir) {
     if (b->nwindows <= 1 && b->filename) {
         free_mem(alternate_file.name);
         alternate_file.name = b->filename;
-        alternate_file.line = w->cursor->line->number;
+        alternate_file.line = line_number(w->cursor->line);
         b->filename = nullptr;
     }
     give_rows(heir, w);

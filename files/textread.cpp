@@ -22,12 +22,10 @@ struct LineReader {
     size_t capacity;
     size_t pos;
     ReadState state;
-    int32_t lines;
     int32_t chars;
     int32_t nuls;
     bool incomplete;
-    Line *first;
-    Line *last;
+    LineChain lines;
 };
 
 // Room for one more character and the terminator.  The area doubles, so a
@@ -50,13 +48,7 @@ bool complete_line(LineReader *r) {
     if (!line) return false;
     std::memcpy(line->text, r->area, r->pos * sizeof(char16_t));
     line->text[r->pos] = 0;
-    line->prev = r->last;
-    if (r->last)
-        r->last->next = line;
-    else
-        r->first = line;
-    r->last = line;
-    line->number = static_cast<uint32_t>(++r->lines);
+    chain_append(&r->lines, line);
     r->pos = 0;
     r->state = LINE_START;
     return true;
@@ -121,7 +113,7 @@ void show_summary(Window *window, const char16_t *path, const char16_t *note, co
     if (r->nuls) gs_format(&extras, u" (%ld null character%s)", r->nuls, r->nuls == 1 ? u"" : u"s");
     if (r->incomplete) gs_format(&extras, u" (incomplete last line)");
     show_message(window, u"\"%s\" [%s,%s]%s %ld/%ld%s", path, current_codetype_name, current_format_name, note,
-                 r->lines, r->chars, extras.length ? gs_text(&extras) : empty_text);
+                 r->lines.count, r->chars, extras.length ? gs_text(&extras) : empty_text);
     gs_free(&extras);
 }
 
@@ -172,12 +164,12 @@ int32_t text_read_file(Window *window, const char16_t *path, Line **first, Line 
     text_close(r.file);
     select_parameters();
     if (!ok) {
-        free_lines(r.first);
+        free_lines(r.lines.first);
         *first = *last = nullptr;
         return -4;
     }
     show_summary(window, path, note, &r);
-    *first = r.first;
-    *last = r.last;
-    return r.lines;
+    *first = r.lines.first;
+    *last = r.lines.last;
+    return r.lines.count;
 }

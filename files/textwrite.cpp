@@ -14,7 +14,7 @@ void select_parameters() {
     codetype_select(param_value(P_CODETYPE));
 }
 
-bool past_end(const Buffer *buffer, const Line *line) { return !line || line == buffer->tail || !line->next; }
+bool past_end(const Buffer *buffer, const Line *line) { return !line || line == buffer->tail || !line_next(line); }
 
 // A character the code page cannot hold would be written as '?': the file
 // is left alone instead, and the first line that cannot be written named.
@@ -22,10 +22,10 @@ bool range_converts(Window *window, const char16_t *path, Line *first, Line *las
     if (current_codetype != CODE_MULTIBYTE) return true;
     Buffer *buffer = window->buffer;
     int32_t codepage = param_value(P_CODEPAGE);
-    for (Line *line = first ? first : buffer->first; !past_end(buffer, line); line = line->next) {
+    for (Line *line = first ? first : buffer->first; !past_end(buffer, line); line = line_next(line)) {
         if (!codepage_encodable(codepage, line->text, wstr_len(line->text))) {
             show_error(window, u"\"%s\" Line %ld cannot be written in code page %d", path,
-                       static_cast<int32_t>(line->number), codepage);
+                       static_cast<int32_t>(line_number(line)), codepage);
             return false;
         }
         if (line == last) break;
@@ -34,7 +34,7 @@ bool range_converts(Window *window, const char16_t *path, Line *first, Line *las
 }
 
 bool whole_buffer(const Buffer *buffer, const Line *first, const Line *last) {
-    return (!first || first == buffer->first) && (!last || last == buffer->tail->prev);
+    return (!first || first == buffer->first) && (!last || last == last_line(buffer));
 }
 
 } // namespace
@@ -44,7 +44,7 @@ bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, i
     Buffer *buffer = window->buffer;
     const TextFormat &f = text_formats[format >= 0 && format < FORMAT_COUNT ? format : 2];
     int32_t char_count = 0, line_count = 0;
-    for (Line *line = first ? first : buffer->first; !past_end(buffer, line); line = line->next) {
+    for (Line *line = first ? first : buffer->first; !past_end(buffer, line); line = line_next(line)) {
         int32_t n = text_puts(line->text, file);
         if (n < 0 || text_putc(f.first_terminator, file) < 0 ||
             (f.second_terminator != -1 && text_putc(f.second_terminator, file) < 0)) {

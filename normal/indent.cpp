@@ -68,7 +68,7 @@ void shift_lines(int32_t direction, Line *first, Line *last) {
     if (!begin_command(w)) return;
     long shifted = 0;
     Buffer *buffer = w->buffer;
-    for (Line *line = first; line && line != buffer->tail; line = line->next) {
+    for (Line *line = first; line && line != buffer->tail; line = line_next(line)) {
         int32_t k = leading_blanks(line);
         if (line->text[k])
             set_indent(line, shifted_width(direction, get_indent(line)));

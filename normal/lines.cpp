@@ -36,14 +36,14 @@ bool open_new_line(Line *before, bool split) {
 
 } // namespace
 
-bool open_line(bool split) { return open_new_line(current_window->cursor->line->next, split); }
+bool open_line(bool split) { return open_new_line(line_next(current_window->cursor->line), split); }
 
 bool open_line_above() { return open_new_line(current_window->cursor->line, false); }
 
 bool join_lines() {
     Window *w = current_window;
     Line *line = w->cursor->line;
-    Line *next = line->next;
+    Line *next = line_next(line);
     if (next == w->buffer->tail) return false;
     if (!begin_command(w)) return false;
     while (cursor_right(w, false)) {

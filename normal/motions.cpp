@@ -129,8 +129,8 @@ int vertical_motion(Window *w, int32_t key) {
 bool cursor_up(Window *w, int32_t n) {
     Line *line = w->cursor->line;
     if (n > 0) {
-        if (line->prev == w->buffer->head) return false;
-        for (int32_t i = 0; i < n && line->prev != w->buffer->head; ++i) line = line->prev;
+        if (line_prev(line) == w->buffer->head) return false;
+        for (int32_t i = 0; i < n && line_prev(line) != w->buffer->head; ++i) line = line_prev(line);
         w->cursor->line = line;
         w->moved = 1;
     }
@@ -141,8 +141,8 @@ bool cursor_up(Window *w, int32_t n) {
 bool cursor_down(Window *w, int32_t n) {
     Line *line = w->cursor->line;
     if (n > 0) {
-        if (line->next == w->buffer->tail) return false;
-        for (int32_t i = 0; i < n && line->next != w->buffer->tail; ++i) line = line->next;
+        if (line_next(line) == w->buffer->tail) return false;
+        for (int32_t i = 0; i < n && line_next(line) != w->buffer->tail; ++i) line = line_next(line);
         w->cursor->line = line;
         w->moved = 1;
     }
@@ -201,10 +201,10 @@ void goto_line(int32_t n) {
 void keep_cursor_in_window(Window *w) {
     Line *line = w->cursor->line;
     if (!w->top || !w->bottom) return;
-    if (line->number < w->top->number) {
+    if (line_before(line, w->top)) {
         w->cursor->line = w->top;
-    } else if (line->number >= w->bottom->number && w->top->number < w->bottom->number) {
-        w->cursor->line = w->bottom->prev;
+    } else if (line_number(line) >= line_number(w->bottom) && line_before(w->top, w->bottom)) {
+        w->cursor->line = line_prev(w->bottom);
     } else {
         return;
     }

@@ -53,7 +53,7 @@ void delete_across_lines(Window *w, Position start, Position end, int32_t n) {
     if (!begin_command(w)) return;
     replace_text(w, end.line, 0, end.index + 1, u"");
     replace_text(w, start.line, start.index, static_cast<int32_t>(wstr_len(start.line->text)), end.line->text);
-    replace_lines(w, start.line->next, n - 1, nullptr);
+    replace_lines(w, line_next(start.line), n - 1, nullptr);
     end_command(w);
 }
 
@@ -77,7 +77,7 @@ void delete_whole_lines(Window *w, Position start, int32_t n) {
 // cc keeps the first line's indentation, all of it even on a line of blanks.
 void change_whole_lines(Window *w, Position start, Position end) {
     int32_t n = line_distance(start.line, end.line);
-    if (n > 1) replace_lines(w, start.line->next, n - 1, nullptr);
+    if (n > 1) replace_lines(w, line_next(start.line), n - 1, nullptr);
     Line *line = start.line;
     int32_t k = 0;
     while (line->text[k] == u' ' || line->text[k] == u'\t') ++k;

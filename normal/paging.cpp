@@ -24,8 +24,8 @@ int32_t rows_of(const Window *w) { return static_cast<int32_t>(w->rows); }
 // When the top line itself does not fit, it is the only line shown: the line
 // before it may be the head sentinel.
 Line *last_line_shown(Window *w) {
-    if (!w->bottom || w->bottom == w->top || w->bottom->prev == w->buffer->head) return w->top;
-    return w->bottom->prev;
+    if (!w->bottom || w->bottom == w->top || line_prev(w->bottom) == w->buffer->head) return w->top;
+    return line_prev(w->bottom);
 }
 
 // Lines that stay in view across a page: fewer in a small window, none in
@@ -70,7 +70,7 @@ int page_command(int32_t key, int32_t) {
     Window *w = current_window;
     bool forward = key == CTRL_F || key == K_PGDOWN;
     Line *from = forward ? w->bottom : w->top;
-    if (from == w->buffer->tail) from = from->prev;
+    if (from == w->buffer->tail) from = line_prev(from);
     set_cursor(w, from, 0);
     int32_t overlap = page_overlap(w);
     int32_t rows = rows_of(w);
@@ -126,7 +126,7 @@ int z_command(int32_t, int32_t argument) {
     if (count > 0) goto_line(count);
     Line *line = w->cursor->line;
     int32_t sum = 0;
-    for (; line != w->buffer->head; line = line->prev) {
+    for (; line != w->buffer->head; line = line_prev(line)) {
         int32_t height = line_rows(w, line);
         if (sum > 0 && sum + height > rows - 1) break;
         sum += height;

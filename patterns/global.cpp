@@ -32,20 +32,20 @@ bool selected(PatternRef *pattern, Line *line, bool sense) {
 
 const char16_t *next_listed_line() {
     Listing &s = listing;
-    while (s.next && s.next != s.end && !selected(s.pattern, s.next, s.sense)) s.next = s.next->next;
+    while (s.next && s.next != s.end && !selected(s.pattern, s.next, s.sense)) s.next = line_next(s.next);
     if (!s.next || s.next == s.end) return nullptr;
     Line *line = s.next;
-    s.next = line->next;
+    s.next = line_next(line);
     if (!param_value(P_NUMBER)) return line->text;
     gs_clear(&s.numbered);
     s.numbered.read_pos = 0;
-    if (!gs_format(&s.numbered, u"%6ld  %s", static_cast<int32_t>(line->number), line->text)) return nullptr;
+    if (!gs_format(&s.numbered, u"%6ld  %s", static_cast<int32_t>(line_number(line)), line->text)) return nullptr;
     return gs_text(&s.numbered);
 }
 
 void list_lines(Window *w, Line *first, Line *end, bool sense, bool list) {
     Line *l = first;
-    while (l != end && !selected(last_pattern, l, sense)) l = l->next;
+    while (l != end && !selected(last_pattern, l, sense)) l = line_next(l);
     if (l == end) {
         if (message_state & MS_NO_MATCH) regex_error(u"No match");
         return;
@@ -86,7 +86,7 @@ int32_t change_lines(Window *w, Line *first, Line *end, bool sense, char16_t com
     ConsoleFlush();
     int32_t total = 0;
     for (Line *l = first; l != end && l != w->buffer->tail;) {
-        Line *after = l->next;
+        Line *after = line_next(l);
         if (selected(pattern, l, sense)) {
             set_cursor(w, l, 0);
             total += run_on_line(w, l, command, rest);
@@ -125,7 +125,7 @@ int32_t global_command(Window *w, Line *first, Line *last, const char16_t *argum
         return 0;
     }
     Buffer *b = w->buffer;
-    Line *end = first ? (last ? last : first)->next : b->tail;
+    Line *end = first ? line_next(last ? last : first) : b->tail;
     if (!first) first = b->first;
     if (command == u'p' || command == u'l') {
         list_lines(w, first, end, sense, command == u'l');

@@ -75,7 +75,7 @@ Position *search_forward(Window *w, Line *line, int32_t column, bool wrap) {
     Position *m = match_in_line(line, column + 1);
     if (m && m->index > column) return m;
     Buffer *b = w->buffer;
-    for (Line *l = line->next;; l = l->next) {
+    for (Line *l = line_next(line);; l = line_next(l)) {
         if (l == b->tail) {
             if (!wrap) return nullptr;
             l = b->first;
@@ -91,10 +91,10 @@ Position *search_backward(Window *w, Line *line, int32_t column, bool wrap) {
     Position *m = last_match_before(line, 0, column);
     if (m) return m;
     Buffer *b = w->buffer;
-    for (Line *l = line->prev;; l = l->prev) {
+    for (Line *l = line_prev(line);; l = line_prev(l)) {
         if (l == b->head) {
             if (!wrap) return nullptr;
-            l = b->tail->prev;
+            l = last_line(b);
         }
         if (l == line) break;
         if ((m = last_match_before(l, 0, -1))) return m;

@@ -72,8 +72,8 @@ int32_t do_substitute(Window *w, Line *first, Line *last, const char16_t *replac
         bool every = flags && flags[0] == u'g';
         Buffer *b = w->buffer;
         first = line_or_cursor(w, first);
-        Line *end = (last ? last : first)->next;
-        for (Line *l = first; l != end && l != b->tail; l = l->next) {
+        Line *end = line_next(last ? last : first);
+        for (Line *l = first; l != end && l != b->tail; l = line_next(l)) {
             if (!regex_exec(program, l->text, true)) continue;
             set_cursor(w, l, 0);
             substitute_line(&work, program, l->text, replacement, every);

@@ -16,12 +16,12 @@ constexpr int32_t LINE_SLACK = 10;
 bool refill_line_pool() {
     Line *record = static_cast<Line *>(alloc_mem(sizeof(Line)));
     if (!record) return false;
-    record->next = line_pool;
+    record->link_next = line_pool;
     line_pool = record;
     for (int i = 1; i < LINE_BATCH; ++i) {
         record = static_cast<Line *>(heap_alloc(sizeof(Line)));
         if (!record) break;
-        record->next = line_pool;
+        record->link_next = line_pool;
         line_pool = record;
     }
     return true;
@@ -38,13 +38,13 @@ bool make_empty_chain(Line **head, Line **line, Line **tail) {
         if (h) free_lines(h);
         return false;
     }
-    h->next = l;
-    l->prev = h;
-    l->next = t;
-    t->prev = l;
-    h->number = 0;
-    l->number = 1;
-    t->number = TAIL_NUMBER;
+    h->link_next = l;
+    l->link_prev = h;
+    l->link_next = t;
+    t->link_prev = l;
+    h->link_number = 0;
+    l->link_number = 1;
+    t->link_number = TAIL_NUMBER;
     *head = h;
     *line = l;
     *tail = t;
@@ -63,9 +63,15 @@ void install_chain(Buffer *buffer, Line *head, Line *line, Line *tail) {
     buffer->flags = param_value(P_EDIT) ? 0 : BUF_NOEDIT;
 }
 
-bool is_last_line(const Line *line) { return !line->next || !line->next->next; }
+bool is_final(const Line *line) { return !line->link_next || !line->link_next->link_next; }
 
-bool is_first_line(const Line *line) { return !line->prev || !line->prev->prev; }
+bool is_initial(const Line *line) { return !line->link_prev || !line->link_prev->link_prev; }
+
+void renumber_from(Buffer *buffer, Line *before) {
+    for (Line *l = before->link_next; l != buffer->tail; l = l->link_next)
+        l->link_number = l->link_prev->link_number + 1;
+    buffer->tail->link_number = TAIL_NUMBER;
+}
 
 } // namespace
 
@@ -73,7 +79,7 @@ Line *new_line(int32_t capacity) {
     if (capacity < 1) capacity = 1;
     if (!line_pool && !refill_line_pool()) return nullptr;
     Line *line = line_pool;
-    line_pool = line->next;
+    line_pool = line->link_next;
     char16_t *text = alloc_wchars(static_cast<size_t>(capacity));
     if (!text) {
         // The heap is short: the record is worth more there than in the pool.
@@ -83,8 +89,8 @@ Line *new_line(int32_t capacity) {
     text[0] = 0;
     line->text = text;
     line->size = capacity;
-    line->prev = nullptr;
-    line->next = nullptr;
+    line->link_prev = nullptr;
+    line->link_next = nullptr;
     return line;
 }
 
@@ -107,29 +113,78 @@ void free_lines(Line *chain) {
     for (;;) {
         free_mem(last->text);
         last->text = nullptr;
-        if (!last->next) break;
-        last = last->next;
+        if (!last->link_next) break;
+        last = last->link_next;
     }
-    last->next = line_pool;
+    last->link_next = line_pool;
     line_pool = chain;
 }
 
 Line *line_at(Buffer *buffer, uint32_t n) {
     Line *line = buffer->first;
-    for (uint32_t i = 1; i < n && line->next != buffer->tail; ++i) line = line->next;
+    for (uint32_t i = 1; i < n && line->link_next != buffer->tail; ++i) line = line->link_next;
     return line;
 }
 
 int32_t line_distance(Line *a, Line *b) {
-    bool backwards = b->number < a->number;
+    bool backwards = b->link_number < a->link_number;
     if (backwards) {
         Line *t = a;
         a = b;
         b = t;
     }
     int32_t count = 1;
-    for (Line *l = a; l != b && l->next; l = l->next) ++count;
+    for (Line *l = a; l != b && l->link_next; l = l->link_next) ++count;
     return backwards ? -count : count;
+}
+
+Line *line_next(const Line *line) { return line->link_next; }
+
+Line *line_prev(const Line *line) { return line->link_prev; }
+
+uint32_t line_number(const Line *line) { return line->link_number; }
+
+bool line_before(const Line *a, const Line *b) { return a->link_number < b->link_number; }
+
+Line *last_line(const Buffer *buffer) { return buffer->tail->link_prev; }
+
+bool is_last_line(const Buffer *buffer, const Line *line) { return line->link_next == buffer->tail; }
+
+void chain_append(LineChain *chain, Line *line) {
+    line->link_prev = chain->last;
+    line->link_next = nullptr;
+    if (chain->last)
+        chain->last->link_next = line;
+    else
+        chain->first = line;
+    chain->last = line;
+    chain->count++;
+}
+
+Line *chain_last(Line *chain) {
+    while (chain && chain->link_next) chain = chain->link_next;
+    return chain;
+}
+
+Line *splice_lines(Buffer *buffer, Line *before, Line *after, Line *chain) {
+    Line *taken = before->link_next == after ? nullptr : before->link_next;
+    if (taken) {
+        after->link_prev->link_next = nullptr;
+        taken->link_prev = nullptr;
+    }
+    if (chain) {
+        Line *last = chain_last(chain);
+        before->link_next = chain;
+        chain->link_prev = before;
+        last->link_next = after;
+        after->link_prev = last;
+    } else {
+        before->link_next = after;
+        after->link_prev = before;
+    }
+    buffer->first = buffer->head->link_next;
+    renumber_from(buffer, before);
+    return taken;
 }
 
 Buffer *new_buffer() {
@@ -167,7 +222,7 @@ void free_buffer(Buffer *buffer) {
     free_mem(buffer);
 }
 
-bool buffer_one_line(const Buffer *buffer) { return buffer->first->next == buffer->tail; }
+bool buffer_one_line(const Buffer *buffer) { return buffer->first->link_next == buffer->tail; }
 
 bool buffer_is_empty(const Buffer *buffer) { return buffer_one_line(buffer) && buffer->first->text[0] == 0; }
 
@@ -177,8 +232,8 @@ int next_char(Position *pos) {
         ++pos->index;
         return text[pos->index] ? 0 : 2;
     }
-    if (is_last_line(pos->line)) return -1;
-    pos->line = pos->line->next;
+    if (is_final(pos->line)) return -1;
+    pos->line = pos->line->link_next;
     pos->index = 0;
     return 1;
 }
@@ -188,14 +243,14 @@ int prev_char(Position *pos) {
         --pos->index;
         return 0;
     }
-    if (is_first_line(pos->line)) return -1;
-    pos->line = pos->line->prev;
+    if (is_initial(pos->line)) return -1;
+    pos->line = pos->line->link_prev;
     pos->index = static_cast<int32_t>(wstr_len(pos->line->text));
     return 1;
 }
 
 bool position_before(const Position *a, const Position *b) {
-    if (a->line != b->line) return a->line->number < b->line->number;
+    if (a->line != b->line) return line_before(a->line, b->line);
     return a->index < b->index;
 }
 

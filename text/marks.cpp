@@ -105,13 +105,13 @@ int line_layout(Window *window, const Line *line, int32_t index, CellSpot *spot)
 int line_rows(Window *window, Line *line) { return line_layout(window, line, -1, nullptr); }
 
 int rows_between(Window *window, Line *a, Line *b) {
-    if (a->number > b->number) {
+    if (line_before(b, a)) {
         Line *t = a;
         a = b;
         b = t;
     }
     int limit = 2 * static_cast<int>(window->rows);
     int sum = 0;
-    for (Line *l = a; l && l != b && sum < limit; l = l->next) sum += line_rows(window, l);
+    for (Line *l = a; l && l != b && sum < limit; l = line_next(l)) sum += line_rows(window, l);
     return sum;
 }

@@ -32,7 +32,7 @@ namespace {
 bool release_reserve() {
     if (line_pool) {
         Line *spare = line_pool;
-        line_pool = spare->next;
+        line_pool = line_next(spare);
         std::free(spare);
         return true;
     }

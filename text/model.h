@@ -10,12 +10,15 @@
 struct ScreenDriver;
 struct ChangeRecord;
 
+// A line's links and number are private to text/: everything else walks,
+// numbers and relinks lines through the functions below, so that how lines
+// are linked and numbered can change in one place.
 struct Line {
-    Line *prev;
-    Line *next;
-    char16_t *text;  // owned, null-terminated, no line terminator
-    int32_t size;    // capacity of text, terminator included; at least 1
-    uint32_t number; // 0 head sentinel, 1.. real lines, all ones tail
+    Line *link_prev;
+    Line *link_next;
+    char16_t *text;       // owned, null-terminated, no line terminator
+    int32_t size;         // capacity of text, terminator included; at least 1
+    uint32_t link_number; // 0 head sentinel, 1.. real lines, all ones tail
 };
 
 constexpr uint32_t TAIL_NUMBER = 0xFFFFFFFFu;
@@ -99,6 +102,52 @@ bool grow_line(Line *line, int32_t extra);
 void free_lines(Line *chain);
 Line *line_at(Buffer *buffer, uint32_t n);
 int32_t line_distance(Line *a, Line *b);
+
+// The line list.  line_next and line_prev step to the neighbour, sentinels
+// included; they answer null past a sentinel and at the ends of a chain that
+// is in no buffer.  line_number is 0 for the head, TAIL_NUMBER for the tail
+// and means nothing for a line in no buffer; line_before orders two lines of
+// one buffer.
+Line *line_next(const Line *line);
+Line *line_prev(const Line *line);
+uint32_t line_number(const Line *line);
+bool line_before(const Line *a, const Line *b);
+Line *last_line(const Buffer *buffer);
+bool is_last_line(const Buffer *buffer, const Line *line);
+
+// The lines from first up to, not including, stop (null: to the end of a
+// chain), for a range-for.
+struct LineWalk {
+    struct Step {
+        Line *line;
+        Line *operator*() const { return line; }
+        Step &operator++() {
+            line = line_next(line);
+            return *this;
+        }
+        bool operator!=(const Step &other) const { return line != other.line; }
+    };
+    Line *first;
+    Line *stop;
+    Step begin() const { return {first}; }
+    Step end() const { return {stop}; }
+};
+inline LineWalk lines_from(Line *first, Line *stop) { return {first == stop ? stop : first, stop}; }
+
+// A chain of new lines that belongs to no buffer yet, built line by line.
+struct LineChain {
+    Line *first;
+    Line *last;
+    int32_t count;
+};
+void chain_append(LineChain *chain, Line *line);
+Line *chain_last(Line *chain);
+
+// Takes the lines strictly between before and after out of the buffer and
+// links chain (null: nothing) in their place; answers the lines taken out as
+// a chain of their own (null: none).  The one way lines enter and leave a
+// buffer after it is made.
+Line *splice_lines(Buffer *buffer, Line *before, Line *after, Line *chain);
 
 // Buffers.
 Buffer *new_buffer();

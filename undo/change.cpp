@@ -78,9 +78,9 @@ struct Run {
 
 Run measure_run(Buffer *buffer, Line *first, int32_t count) {
     Run run{first, first, first, 0};
-    for (Line *l = first; run.count < count && l != buffer->tail; l = l->next) {
+    for (Line *l = first; run.count < count && l != buffer->tail; l = line_next(l)) {
         run.last = l;
-        run.after = l->next;
+        run.after = line_next(l);
         ++run.count;
     }
     return run;
@@ -92,7 +92,7 @@ int detach_run(Window *window, const Run &run) {
     Buffer *buffer = window->buffer;
     int rows = 0;
     Line *l = run.first;
-    for (int32_t k = 1; k <= run.count; ++k, l = l->next) {
+    for (int32_t k = 1; k <= run.count; ++k, l = line_next(l)) {
         drop_marks(l, buffer);
         rows += line_rows(window, l);
         each_buffer_window(window, [&](Window *w) {
@@ -109,7 +109,7 @@ int detach_run(Window *window, const Run &run) {
 // redrawing everything below it.
 void scroll_for_change(Window *w, const Run &run, int old_rows, int new_rows) {
     if (!w->top || !w->bottom) return;
-    if (w->top->number > run.first->number || w->bottom->number <= run.last->number) return;
+    if (line_before(run.first, w->top) || line_number(w->bottom) <= line_number(run.last)) return;
     int r = rows_between(w, w->top, run.first);
     int limit = static_cast<int>(w->rows) - 2;
     if (old_rows < new_rows && r > 0 && (new_rows - old_rows) + r < limit)
@@ -119,12 +119,21 @@ void scroll_for_change(Window *w, const Run &run, int old_rows, int new_rows) {
 }
 
 bool in_run(const Line *line, const Run &run) {
-    return line && line->number >= run.first->number && line->number <= run.last->number;
+    return line && !line_before(line, run.first) && !line_before(run.last, line);
+}
+
+// Before the run leaves the buffer, while its lines can still be ordered: a
+// top or bottom on the run is set aside (null) to be placed again after.
+void set_aside_places(Window *window, const Run &run) {
+    each_buffer_window(window, [&](Window *w) {
+        if (in_run(w->top, run)) w->top = nullptr;
+        if (in_run(w->bottom, run)) w->bottom = nullptr;
+    });
 }
 
 // After the lines are linked: a cursor that was on the run goes to the new
 // line that took its line's place, or, past the new lines, to the line after
-// them (the last line when there is none); tops and bottoms that were in the
+// them (the last line when there is none); tops and bottoms that were on the
 // run follow.
 void replace_cursors(Window *window, const Run &run, Line *before, int32_t added) {
     Buffer *buffer = window->buffer;
@@ -132,32 +141,13 @@ void replace_cursors(Window *window, const Run &run, Line *before, int32_t added
         if (!w->cursor->line) {
             int32_t steps = w->cursor->index <= added ? w->cursor->index : added + 1;
             Line *l = before;
-            for (; steps > 0 && l->next != buffer->tail; --steps) l = l->next;
+            for (; steps > 0 && line_next(l) != buffer->tail; --steps) l = line_next(l);
             set_cursor(w, l, 0);
             line_start(w, true);
         }
-        if (in_run(w->top, run)) w->top = w->cursor->line;
-        if (in_run(w->bottom, run)) w->bottom = run.after;
+        if (!w->top) w->top = w->cursor->line;
+        if (!w->bottom) w->bottom = run.after;
     });
-}
-
-void link_chain(Line *before, Line *chain, Line *after) {
-    if (!chain) {
-        before->next = after;
-        after->prev = before;
-        return;
-    }
-    Line *last = chain;
-    while (last->next) last = last->next;
-    before->next = chain;
-    chain->prev = before;
-    last->next = after;
-    after->prev = last;
-}
-
-void renumber_from(Buffer *buffer, Line *before) {
-    for (Line *l = before->next; l != buffer->tail; l = l->next) l->number = l->prev->number + 1;
-    buffer->tail->number = TAIL_NUMBER;
 }
 
 } // namespace
@@ -166,7 +156,7 @@ void record_cursor(Window *window) {
     ChangeRecord *record = new_change();
     if (!record) return;
     record->type = CHANGE_CURSOR;
-    record->cursor_line = window->cursor->line->number;
+    record->cursor_line = line_number(window->cursor->line);
     record->cursor_index = window->cursor->index;
     push_change(window->buffer, record);
 }
@@ -232,7 +222,7 @@ void replace_text(Window *window, Line *line, int32_t start, int32_t replaced, c
         text = own_copy;
     }
     int32_t added = static_cast<int32_t>(wstr_len(text));
-    record->line_number = line->number;
+    record->line_number = line_number(line);
     record->start = start;
     record->length = added;
     if (!shift_tail(line, start + replaced, length, added - replaced)) {
@@ -259,11 +249,11 @@ void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {
     record->type = CHANGE_LINES;
     int32_t added = 0;
     int new_rows = 0;
-    for (Line *l = chain; l; l = l->next) {
+    for (Line *l = chain; l; l = line_next(l)) {
         ++added;
         new_rows += line_rows(window, l);
     }
-    Line *before = first->prev;
+    Line *before = line_prev(first);
     Run run = measure_run(buffer, first, taken);
     // A buffer always keeps one line.  The line is made before anything is
     // touched, so that running out of memory leaves every window as it was.
@@ -277,22 +267,16 @@ void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {
         added = 1;
         new_rows = 1;
     }
-    record->line_number = before->number + 1;
+    record->line_number = line_number(before) + 1;
     int old_rows = detach_run(window, run);
     each_buffer_window(window, [&](Window *w) { scroll_for_change(w, run, old_rows, new_rows); });
-    if (run.count > 0) {
-        run.last->next = nullptr;
-        run.first->prev = nullptr;
-        record->removed = run.first;
-    }
     record->added = added;
-    link_chain(before, chain, run.after);
+    if (run.count > 0) set_aside_places(window, run);
+    record->removed = splice_lines(buffer, before, run.after, chain);
     buffer->flags |= BUF_MODIFIED;
     window->moved = 1;
-    buffer->first = buffer->head->next;
     push_change(buffer, record);
     if (run.count > 0) replace_cursors(window, run, before, added);
-    renumber_from(buffer, before);
     lines_delta += added - run.count;
     if (buffer->nlevels == 0) report_lines(window);
 }

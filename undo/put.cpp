@@ -18,7 +18,7 @@ int32_t text_length(const char16_t *text) { return static_cast<int32_t>(wstr_len
 // and is ours to free.
 bool insert_chain(Window *w, Line *before, Line *chain) {
     replace_lines(w, before, 0, chain);
-    if (chain->prev) return true;
+    if (line_prev(chain)) return true;
     free_lines(chain);
     return false;
 }
@@ -27,7 +27,7 @@ bool insert_chain(Window *w, Line *before, Line *chain) {
 // a new line X below it, copies of the whole lines go between, and the yank's
 // last text starts X.  Memory running out stops the put where it is.
 void put_more_lines(Window *w, const YankBuffer *y, Line *line, int32_t end_of_put) {
-    Line *next = line->next;
+    Line *next = line_next(line);
     Line *x = nullptr;
     if (y->last_text) {
         x = new_line(text_length(y->first_text) + 10);
@@ -61,7 +61,7 @@ void put_lines(Window *w, Position pos, bool before, const YankBuffer *y) {
         free_lines(copy);
         return;
     }
-    bool put = insert_chain(w, before ? pos.line : pos.line->next, copy);
+    bool put = insert_chain(w, before ? pos.line : line_next(pos.line), copy);
     end_command(w);
     if (!put) return;
     set_cursor(w, copy, 0);
@@ -96,7 +96,7 @@ void type_pieces(const YankBuffer *y, bool as_keys) {
     bool chars = y->type == YANK_CHARS;
     // The first piece of text over several lines ends where its line did.
     if (chars) type_text(y->first_text, as_keys, y->last_text != nullptr);
-    for (Line *l = y->lines; l; l = l->next) type_text(l->text, as_keys, true);
+    for (Line *l = y->lines; l; l = line_next(l)) type_text(l->text, as_keys, true);
     if (chars && y->last_text) type_text(y->last_text, as_keys, false);
 }
 

@@ -14,17 +14,17 @@ namespace {
 // from the first line: undoing a long insertion in the middle of a large
 // file would otherwise walk half the file once per typed key.
 Line *line_near(Buffer *buffer, Line *from, uint32_t n) {
-    Line *last = buffer->tail->prev;
+    Line *last = last_line(buffer);
     if (n <= 1) return buffer->first;
-    if (n >= last->number) return last;
-    uint32_t from_hint = from->number > n ? from->number - n : n - from->number;
+    if (n >= line_number(last)) return last;
+    uint32_t from_hint = line_number(from) > n ? line_number(from) - n : n - line_number(from);
     Line *l = from;
-    if (n - 1 < from_hint && n - 1 <= last->number - n)
+    if (n - 1 < from_hint && n - 1 <= line_number(last) - n)
         l = buffer->first;
-    else if (last->number - n < from_hint)
+    else if (line_number(last) - n < from_hint)
         l = last;
-    while (l->number < n) l = l->next;
-    while (l->number > n) l = l->prev;
+    while (line_number(l) < n) l = line_next(l);
+    while (line_number(l) > n) l = line_prev(l);
     return l;
 }
 
@@ -37,9 +37,9 @@ bool apply_change(Window *window, ChangeRecord *record, Line **hint) {
     case CHANGE_LINES: {
         Line *line = line_near(buffer, *hint, record->line_number);
         // The lines had been at the end of the buffer: they go back before the tail.
-        if (line->number < record->line_number && record->removed) line = buffer->tail;
+        if (line_number(line) < record->line_number && record->removed) line = buffer->tail;
         // The line before the run stays in the buffer whatever the run becomes.
-        *hint = line->prev;
+        *hint = line_prev(line);
         replace_lines(window, line, record->added, record->removed);
         if (buffer->changes == newest) return false;
         record->removed = nullptr;
@@ -123,17 +123,7 @@ void replbuffer(Window *window, Line *chain) {
     }
     free_changes(buffer->changes);
     buffer->changes = nullptr;
-    Line *old = buffer->first;
-    buffer->tail->prev->next = nullptr;
-    old->prev = nullptr;
-    free_lines(old);
-    Line *last = chain;
-    while (last->next) last = last->next;
-    buffer->head->next = chain;
-    chain->prev = buffer->head;
-    last->next = buffer->tail;
-    buffer->tail->prev = last;
-    buffer->first = chain;
+    free_lines(splice_lines(buffer, buffer->head, buffer->tail, chain));
     Window *w = window;
     do {
         if (w->buffer == buffer) {
@@ -143,9 +133,6 @@ void replbuffer(Window *window, Line *chain) {
         }
         w = next_window(w);
     } while (w && w != window);
-    buffer->head->number = 0;
-    for (Line *l = chain; l != buffer->tail; l = l->next) l->number = l->prev->number + 1;
-    buffer->tail->number = TAIL_NUMBER;
     buffer->flags &= ~BUF_MODIFIED;
     clear_marks(buffer);
 }

@@ -52,25 +52,18 @@ void yank_shift_numbered() {
 }
 
 Line *copy_lines(Line *first, Line *stop) {
-    Line *head = nullptr;
-    Line *last = nullptr;
-    for (Line *l = first; l && l != stop; l = l->next) {
+    LineChain copies = {};
+    for (Line *l = first; l && l != stop; l = line_next(l)) {
         int32_t length = static_cast<int32_t>(wstr_len(l->text));
         Line *copy = new_line(length + 1);
         if (!copy) {
-            free_lines(head);
+            free_lines(copies.first);
             return nullptr;
         }
         std::memcpy(copy->text, l->text, static_cast<size_t>(length + 1) * sizeof(char16_t));
-        copy->prev = last;
-        copy->next = nullptr;
-        if (last)
-            last->next = copy;
-        else
-            head = copy;
-        last = copy;
+        chain_append(&copies, copy);
     }
-    return head;
+    return copies.first;
 }
 
 char16_t *copy_chars(Position from, Position to) {
@@ -97,7 +90,7 @@ bool store_chars(YankBuffer *y, Position start, Position end, int32_t n) {
         if (!y->last_text) return false;
     }
     if (n > 2) {
-        y->lines = copy_lines(start.line->next, end.line);
+        y->lines = copy_lines(line_next(start.line), end.line);
         if (!y->lines) return false;
     }
     y->type = YANK_CHARS;
@@ -117,7 +110,7 @@ bool yank_store(Buffer *, Position start, Position end, bool characterwise, char
         yank_clear(y);
         return false;
     }
-    y->lines = copy_lines(start.line, end.line->next);
+    y->lines = copy_lines(start.line, line_next(end.line));
     if (!y->lines) return false;
     y->type = YANK_LINES;
     return true;
@@ -137,7 +130,6 @@ bool yank_store_text(char16_t name, const char16_t *text, bool as_line) {
     Line *line = new_line(length + 1);
     if (!line) return false;
     std::memcpy(line->text, text, static_cast<size_t>(length + 1) * sizeof(char16_t));
-    line->prev = line->next = nullptr;
     y->lines = line;
     y->type = YANK_LINES;
     return true;

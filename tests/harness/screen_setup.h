@@ -16,24 +16,17 @@
 #include "tests/harness/memconsole.h"
 #include "text/model.h"
 
-// A buffer of count lines, line i (from 1) holding text_of(i), linked and
-// numbered as the change primitives leave them.
+// A buffer of count lines, line i (from 1) holding text_of(i).
 template <typename TextOf> Buffer *buffer_of_lines(int64_t count, TextOf text_of) {
     Buffer *b = new_buffer();
-    Line *last = b->head;
+    LineChain chain = {};
     for (int64_t i = 1; i <= count; ++i) {
         std::u16string text = text_of(i);
-        Line *l = i == 1 ? b->first : new_line(1);
-        grow_line(l, static_cast<int32_t>(text.size()));
+        Line *l = new_line(static_cast<int32_t>(text.size()) + 1);
         wstr_copy(l->text, text.c_str());
-        l->prev = last;
-        last->next = l;
-        l->number = static_cast<uint32_t>(i);
-        last = l;
+        chain_append(&chain, l);
     }
-    last->next = b->tail;
-    b->tail->prev = last;
-    b->first = b->head->next;
+    if (chain.first) free_lines(splice_lines(b, b->head, b->tail, chain.first));
     return b;
 }
 

@@ -186,7 +186,7 @@ TEST_F(Scrolling, ScrollOrJumpByDistanceAndJumpscroll) {
         param_store(P_JUMPSCROLL, c.jumpscroll);
         view_from(c.top);
         go(c.line);
-        EXPECT_EQ(window->top->number, c.new_top) << c.what;
+        EXPECT_EQ(line_number(window->top), c.new_top) << c.what;
         EXPECT_EQ(file_info_shown(), c.jumped) << c.what;
         int shown = static_cast<int>(c.line - c.new_top);
         EXPECT_EQ(row(shown), std::to_string(c.line)) << c.what;
@@ -243,11 +243,11 @@ TEST_F(Scrolling, RecentreGivesTheLineThatManyRowsAbove) {
     } cases[] = {{5, 0, 5}, {5, 1, 4}, {5, 3, 3}, {5, 4, 2}, {5, 20, 1}, {1, 4, 1}, {9, 4, 5}};
     for (const Case &c : cases) {
         recentre(window, line_at(wrapped, c.line), c.above);
-        EXPECT_EQ(window->top->number, c.top) << c.line << " " << c.above;
+        EXPECT_EQ(line_number(window->top), c.top) << c.line << " " << c.above;
     }
     // Rows above are limited to what leaves the line itself in the window.
     recentre(window, line_at(wrapped, 9), 100);
-    EXPECT_EQ(window->top->number, 2u);
+    EXPECT_EQ(line_number(window->top), 2u);
 }
 
 TEST_F(Scrolling, TopMovesStopAtTheBufferEnds) {
@@ -269,7 +269,7 @@ TEST_F(Scrolling, TopMovesStopAtTheBufferEnds) {
         window->top = line_at(five, c.from);
         window->moved = 0;
         int rows = c.forward ? top_forward(window, c.n) : top_back(window, c.n);
-        EXPECT_EQ(window->top->number, c.to) << c.what;
+        EXPECT_EQ(line_number(window->top), c.to) << c.what;
         EXPECT_EQ(rows, c.rows) << c.what;
         EXPECT_EQ(window->moved, 1u) << c.what;
     }

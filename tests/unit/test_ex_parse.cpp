@@ -39,8 +39,8 @@ class Ex : public WindowTest {
         alternate_file.name = nullptr;
         WindowTest::TearDown();
     }
-    static int number_of(const Line *line) { return line ? static_cast<int>(line->number) : NONE; }
-    int cursor_line() const { return static_cast<int>(window->cursor->line->number); }
+    static int number_of(const Line *line) { return line ? static_cast<int>(line_number(line)) : NONE; }
+    int cursor_line() const { return static_cast<int>(line_number(window->cursor->line)); }
     void set_name(char16_t **slot, const char16_t *name) {
         free_mem(*slot);
         *slot = name ? dup_string(name) : nullptr;
@@ -336,7 +336,7 @@ TEST_F(Ex, AnAddressAloneGoesToTheFirstNonBlankOfItsLine) {
     ex_execute(u"9", true);
     Position *back = find_mark(u'\'', current_buffer);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->line->number, 2u);
+    EXPECT_EQ(line_number(back->line), 2u);
 }
 
 TEST_F(Ex, EqualsShowsTheLineNumber) {
@@ -366,9 +366,9 @@ TEST_F(Ex, MarkSetsALetterAtTheStartOfTheLine) {
     Position *c = find_mark(u'c', current_buffer);
     ASSERT_NE(b, nullptr);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(b->line->number, 3u);
+    EXPECT_EQ(line_number(b->line), 3u);
     EXPECT_EQ(b->index, 0);
-    EXPECT_EQ(c->line->number, 6u);
+    EXPECT_EQ(line_number(c->line), 6u);
     EXPECT_EQ(find_mark(u'A', current_buffer), nullptr);
     ExParse x;
     ex_parse(u"'b,'cp", &x);

@@ -73,7 +73,7 @@ class ExCommands : public WindowTest {
     static std::string lines(Buffer *b = nullptr) {
         if (!b) b = current_buffer;
         std::string out;
-        for (Line *l = b->first; l != b->tail; l = l->next) out += (out.empty() ? "" : "|") + utf8(l->text);
+        for (Line *l = b->first; l != b->tail; l = line_next(l)) out += (out.empty() ? "" : "|") + utf8(l->text);
         return out;
     }
     static Line *line(uint32_t n) { return line_at(current_buffer, n); }
@@ -152,7 +152,7 @@ TEST_F(ExCommands, AlternateFileRemembersTheLineAndCtrlCaretOpensIt) {
     ASSERT_NE(current_window, old);
     EXPECT_EQ(window_count, 2);
     EXPECT_EQ(lines(), "1|2|3|4|5");
-    EXPECT_EQ(current_window->cursor->line->number, 4u);
+    EXPECT_EQ(line_number(current_window->cursor->line), 4u);
     EXPECT_EQ(lines(old->buffer), "gee");
 }
 
@@ -244,7 +244,7 @@ TEST_F(ExCommands, ReadInsertsAfterTheLineOrBeforeTheFirst) {
     edit("f");
     ex_read(current_window, u"r", line(1));
     EXPECT_EQ(lines(), "1|x|y|2");
-    EXPECT_EQ(current_window->cursor->line->number, 2u);
+    EXPECT_EQ(line_number(current_window->cursor->line), 2u);
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
     ex_read(current_window, u"r", current_buffer->head);
     EXPECT_EQ(lines(), "x|y|1|x|y|2");
@@ -438,7 +438,7 @@ TEST_F(ExCommands, LineOperationsAndTheirYankBuffer) {
         YankBuffer *y = yank_lookup(u'@');
         ASSERT_EQ(y->type, YANK_LINES);
         std::string yanked;
-        for (Line *l = y->lines; l; l = l->next) yanked += (yanked.empty() ? "" : "|") + utf8(l->text);
+        for (Line *l = y->lines; l; l = line_next(l)) yanked += (yanked.empty() ? "" : "|") + utf8(l->text);
         std::string expected;
         for (uint32_t n = c.first; n <= c.last; n++) expected += (expected.empty() ? "" : "|") + std::to_string(n);
         EXPECT_EQ(yanked, expected);
@@ -464,9 +464,9 @@ TEST_F(ExCommands, CompareStopsAtTheFirstDifference) {
     current_window = first;
     current_buffer = first->buffer;
     ex_compare();
-    EXPECT_EQ(first->cursor->line->number, 2u);
+    EXPECT_EQ(line_number(first->cursor->line), 2u);
     EXPECT_EQ(first->cursor->index, 7);
-    EXPECT_EQ(second->cursor->line->number, 2u);
+    EXPECT_EQ(line_number(second->cursor->line), 2u);
     EXPECT_EQ(second->cursor->index, 7);
 }
 
@@ -479,7 +479,7 @@ TEST_F(ExCommands, CompareOfIdenticalTextsEndsOnTheLastCharacter) {
     current_window = first;
     current_buffer = first->buffer;
     ex_compare();
-    EXPECT_EQ(first->cursor->line->number, 2u);
+    EXPECT_EQ(line_number(first->cursor->line), 2u);
     EXPECT_EQ(first->cursor->index, 0);
 }
 

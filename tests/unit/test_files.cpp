@@ -101,9 +101,9 @@ class Files : public StartedEditorTest<Files> {
         Line *first = nullptr, *last = nullptr;
         int32_t n = text_read_file(window, path(name).c_str(), &first, &last, note, u" [New file]", detect);
         lines->clear();
-        for (Line *l = first; l; l = l->next) lines->emplace_back(l->text);
+        for (Line *l = first; l; l = line_next(l)) lines->emplace_back(l->text);
         if (first) {
-            EXPECT_EQ(last->next, nullptr);
+            EXPECT_EQ(line_next(last), nullptr);
         }
         free_lines(first);
         return n;
@@ -111,31 +111,15 @@ class Files : public StartedEditorTest<Files> {
 
     // Makes the buffer hold these lines.
     void install(const Lines &lines) const {
-        Line *head = buffer->head, *tail = buffer->tail;
-        Line *old = head->next;
-        tail->prev->next = nullptr;
-        if (old != tail) free_lines(old);
-        Line *prev = head;
-        uint32_t number = 0;
+        LineChain chain = {};
         for (const auto &text : lines) {
             Line *l = new_line(static_cast<int32_t>(text.size() + 1));
             std::copy(text.begin(), text.end(), l->text);
             l->text[text.size()] = 0;
-            l->number = ++number;
-            prev->next = l;
-            l->prev = prev;
-            prev = l;
+            chain_append(&chain, l);
         }
-        if (lines.empty()) {
-            Line *l = new_line(1);
-            l->number = 1;
-            prev->next = l;
-            l->prev = prev;
-            prev = l;
-        }
-        prev->next = tail;
-        tail->prev = prev;
-        buffer->first = head->next;
+        if (lines.empty()) chain_append(&chain, new_line(1));
+        free_lines(splice_lines(buffer, buffer->head, buffer->tail, chain.first));
     }
 
     bool write(const std::string &name, bool force = false) {
@@ -291,7 +275,7 @@ TEST_F(Files, FiveLinesOfThreeCount) {
 TEST_F(Files, PartOfTheBufferKeepsItModified) {
     install({u"a", u"b", u"c"});
     buffer->flags |= BUF_MODIFIED;
-    Line *second = buffer->first->next;
+    Line *second = line_next(buffer->first);
     ASSERT_TRUE(text_write_file(window, path("part").c_str(), second, second, false));
     EXPECT_EQ(file_bytes("part"), "b\r\n");
     EXPECT_NE(buffer->flags & BUF_MODIFIED, 0u);
@@ -583,7 +567,7 @@ TEST_F(Files, UnwritableCharacterIsReported) {
     EXPECT_EQ(short_message(), "\"f\" Line 2 cannot be written in code page 1252");
     EXPECT_EQ(file_bytes("f"), "old\r\n");
     EXPECT_NE(buffer->flags & BUF_MODIFIED, 0u);
-    EXPECT_EQ(buffer->first->next->text, std::u16string(u"\u6f22"));
+    EXPECT_EQ(line_next(buffer->first)->text, std::u16string(u"\u6f22"));
     // A lone surrogate has no UTF-8 form either; "unicode" holds everything.
     param_store(P_CODEPAGE, 65001);
     install({u"a", u"b", std::u16string(1, u'\xd800')});

@@ -42,7 +42,7 @@ class Insert : public WindowTest {
 
     std::vector<std::u16string> lines() const {
         std::vector<std::u16string> out;
-        for (Line *l = window->buffer->first; l != window->buffer->tail; l = l->next) out.emplace_back(l->text);
+        for (Line *l = window->buffer->first; l != window->buffer->tail; l = line_next(l)) out.emplace_back(l->text);
         return out;
     }
 
@@ -109,7 +109,7 @@ TEST_F(Insert, KeysLeaveTextCursorAndRecord) {
         type(c.keys);
         EXPECT_EQ(input_state, STATE_NORMAL);
         EXPECT_EQ(lines(), c.after);
-        EXPECT_EQ(window->cursor->line->number, c.cursor_line);
+        EXPECT_EQ(line_number(window->cursor->line), c.cursor_line);
         EXPECT_EQ(window->cursor->index, c.cursor_index);
         if (c.recorded) {
             EXPECT_EQ(last_insert(), std::u16string(c.recorded));

@@ -17,7 +17,7 @@ class Marks : public WindowTest {
     // The line number a mark names, 0 when the mark is unset.
     uint32_t mark_line(char16_t name) {
         Position *p = find_mark(name, b);
-        return p ? p->line->number : 0;
+        return p ? line_number(p->line) : 0;
     }
     Buffer *b = nullptr;
 };
@@ -46,19 +46,12 @@ TEST_F(Marks, NamesMustBeLettersAndCaseMatters) {
 
 TEST_F(Marks, MarkFollowsItsLineWhenLinesAreAddedAbove) {
     ASSERT_TRUE(set_mark(u'm', b, at(3, 0)));
-    // A new line before line 1, renumbered as a change would leave it.
-    Line *added = new_line(1);
-    added->prev = b->head;
-    added->next = b->first;
-    b->first->prev = added;
-    b->head->next = added;
-    b->first = added;
-    uint32_t n = 1;
-    for (Line *l = b->first; l != b->tail; l = l->next) l->number = n++;
+    // A new line before line 1, linked as a change would leave it.
+    splice_lines(b, b->head, b->first, new_line(1));
     Position *p = find_mark(u'm', b);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::u16string(p->line->text), u"3");
-    EXPECT_EQ(p->line->number, 4u);
+    EXPECT_EQ(line_number(p->line), 4u);
 }
 
 TEST_F(Marks, DroppingALineFreesItsMarksForNewOnes) {
@@ -150,7 +143,7 @@ TEST_F(LineRows, RowsBetweenOrdersTheLinesAndStopsPastTwoScreens) {
 
     Buffer *many = numbered_buffer(100);
     show(many);
-    EXPECT_EQ(rows_between(window, many->first, many->tail->prev), 20);
+    EXPECT_EQ(rows_between(window, many->first, last_line(many)), 20);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 
 int pool_length(const Line *pool) {
     int n = 0;
-    for (; pool; pool = pool->next) ++n;
+    for (; pool; pool = line_next(pool)) ++n;
     return n;
 }
 
@@ -33,7 +33,7 @@ int change_pool_length() {
 void drain_pools() {
     while (line_pool) {
         Line *l = line_pool;
-        line_pool = l->next;
+        line_pool = line_next(l);
         free_mem(l);
     }
     while (change_pool) {
@@ -62,15 +62,15 @@ class Model : public ::testing::Test {
 TEST_F(Model, NewBufferHoldsOneEmptyLineBetweenSentinels) {
     Buffer *b = new_buffer();
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->first, b->head->next);
-    EXPECT_EQ(b->first->next, b->tail);
-    EXPECT_EQ(b->tail->prev, b->first);
-    EXPECT_EQ(b->first->prev, b->head);
-    EXPECT_EQ(b->head->prev, nullptr);
-    EXPECT_EQ(b->tail->next, nullptr);
-    EXPECT_EQ(b->head->number, 0u);
-    EXPECT_EQ(b->first->number, 1u);
-    EXPECT_EQ(b->tail->number, TAIL_NUMBER);
+    EXPECT_EQ(b->first, line_next(b->head));
+    EXPECT_EQ(line_next(b->first), b->tail);
+    EXPECT_EQ(last_line(b), b->first);
+    EXPECT_EQ(line_prev(b->first), b->head);
+    EXPECT_EQ(line_prev(b->head), nullptr);
+    EXPECT_EQ(line_next(b->tail), nullptr);
+    EXPECT_EQ(line_number(b->head), 0u);
+    EXPECT_EQ(line_number(b->first), 1u);
+    EXPECT_EQ(line_number(b->tail), TAIL_NUMBER);
     for (Line *l : {b->head, b->first, b->tail}) {
         EXPECT_EQ(l->size, 1);
         EXPECT_EQ(l->text[0], 0);
@@ -114,12 +114,12 @@ TEST_F(Model, EditOffMakesBuffersNotEditable) {
 
 TEST_F(Model, ClearBufferEmptiesItAndForgetsMarks) {
     Buffer *b = make_buffer({u"one", u"two", u"three"});
-    b->marks[0] = Mark{u'a', {b->first->next, 1}};
+    b->marks[0] = Mark{u'a', {line_next(b->first), 1}};
     b->context_mark = Position{b->first, 0};
     b->context_set = 1;
     ASSERT_TRUE(clear_buffer(b));
     EXPECT_TRUE(buffer_is_empty(b));
-    EXPECT_EQ(b->tail->number, TAIL_NUMBER);
+    EXPECT_EQ(line_number(b->tail), TAIL_NUMBER);
     EXPECT_EQ(b->marks[0].name, 0);
     EXPECT_EQ(b->context_set, 0u);
     free_buffer(b);
@@ -181,7 +181,7 @@ TEST_F(Model, NextCharReportsLineEndsAndBufferEnd) {
     for (const StepCase &c : cases) {
         Position p{line_at(b, c.line), c.index};
         EXPECT_EQ(next_char(&p), c.code) << c.line << "," << c.index;
-        EXPECT_EQ(p.line->number, c.to_line) << c.line << "," << c.index;
+        EXPECT_EQ(line_number(p.line), c.to_line) << c.line << "," << c.index;
         EXPECT_EQ(p.index, c.to_index) << c.line << "," << c.index;
     }
     free_buffer(b);
@@ -200,7 +200,7 @@ TEST_F(Model, PrevCharReportsLineStartsAndBufferStart) {
     for (const StepCase &c : cases) {
         Position p{line_at(b, c.line), c.index};
         EXPECT_EQ(prev_char(&p), c.code) << c.line << "," << c.index;
-        EXPECT_EQ(p.line->number, c.to_line) << c.line << "," << c.index;
+        EXPECT_EQ(line_number(p.line), c.to_line) << c.line << "," << c.index;
         EXPECT_EQ(p.index, c.to_index) << c.line << "," << c.index;
     }
     free_buffer(b);
@@ -208,7 +208,7 @@ TEST_F(Model, PrevCharReportsLineStartsAndBufferStart) {
 
 TEST_F(Model, PositionsOrderByLineNumberThenIndex) {
     Buffer *b = make_buffer({u"abc", u"def"});
-    Position l1a{b->first, 0}, l1c{b->first, 2}, l2a{b->first->next, 0}, tail{b->tail, 0};
+    Position l1a{b->first, 0}, l1c{b->first, 2}, l2a{line_next(b->first), 0}, tail{b->tail, 0};
     EXPECT_FALSE(position_before(&l1a, &l1a));
     EXPECT_TRUE(position_before(&l1a, &l1c));
     EXPECT_FALSE(position_before(&l1c, &l1a));
@@ -217,7 +217,7 @@ TEST_F(Model, PositionsOrderByLineNumberThenIndex) {
     EXPECT_TRUE(position_before(&l2a, &tail));
     EXPECT_FALSE(position_before(&tail, &l2a));
     swap_positions(&l1c, &l2a);
-    EXPECT_EQ(l1c.line, b->first->next);
+    EXPECT_EQ(l1c.line, line_next(b->first));
     EXPECT_EQ(l1c.index, 0);
     EXPECT_EQ(l2a.line, b->first);
     EXPECT_EQ(l2a.index, 2);
@@ -264,11 +264,11 @@ TEST_F(Model, FreedLinesGoInFrontOfThePool) {
     Line *c = new_line(3);
     int before = pool_length(line_pool);
     Line *old_pool = line_pool;
-    a->next = b;
-    b->next = c;
+    LineChain chain = {};
+    for (Line *l : {a, b, c}) chain_append(&chain, l);
     free_lines(a);
     EXPECT_EQ(line_pool, a);
-    EXPECT_EQ(c->next, old_pool);
+    EXPECT_EQ(line_next(c), old_pool);
     EXPECT_EQ(pool_length(line_pool), before + 3);
     free_lines(nullptr);
     EXPECT_EQ(line_pool, a);
@@ -332,7 +332,7 @@ void fill_pools(int lines, int changes) {
     drain_pools();
     for (int i = 0; i < lines; ++i) {
         Line *l = static_cast<Line *>(heap_alloc(sizeof(Line)));
-        l->next = line_pool;
+        l->link_next = line_pool;
         line_pool = l;
     }
     std::vector<ChangeRecord *> made;
@@ -460,15 +460,15 @@ TEST_F(Model, ContextMarkCopiesTheCursor) {
     Window w{};
     w.cursor = &cursor;
     w.buffer = b;
-    EXPECT_EQ(set_cursor(&w, b->first->next, 2), 2);
+    EXPECT_EQ(set_cursor(&w, line_next(b->first), 2), 2);
     EXPECT_EQ(w.moved, 1u);
     set_context_mark(&w);
     EXPECT_EQ(b->context_set, 1u);
-    EXPECT_EQ(b->context_mark.line, b->first->next);
+    EXPECT_EQ(b->context_mark.line, line_next(b->first));
     EXPECT_EQ(b->context_mark.index, 2);
     // The mark is a copy: moving the cursor leaves it.
     set_cursor(&w, b->first, 0);
-    EXPECT_EQ(b->context_mark.line, b->first->next);
+    EXPECT_EQ(b->context_mark.line, line_next(b->first));
     free_buffer(b);
 }
 

@@ -50,8 +50,8 @@ class Motions : public WindowTest {
         return moved;
     }
 
-    Spot cursor() const { return {window->cursor->line->number, window->cursor->index}; }
-    uint32_t top() const { return window->top->number; }
+    Spot cursor() const { return {line_number(window->cursor->line), window->cursor->index}; }
+    uint32_t top() const { return line_number(window->top); }
 };
 
 ::testing::AssertionResult is_at(Spot spot, uint32_t line, int32_t index) {

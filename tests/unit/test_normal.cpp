@@ -77,7 +77,7 @@ class Normal : public WindowTest {
         SetUp();
     }
 
-    uint32_t cursor_line() const { return window->cursor->line->number; }
+    uint32_t cursor_line() const { return line_number(window->cursor->line); }
     int32_t cursor_index() const { return window->cursor->index; }
     std::u16string text(uint32_t n) const { return line_at(window->buffer, n)->text; }
 };
@@ -207,8 +207,8 @@ TEST_F(Normal, TheFilterOperatorNamesItsLinesInBufferOrder) {
     EXPECT_EQ(input_state, STATE_CMDLINE);
     ASSERT_NE(filter_first, nullptr);
     EXPECT_EQ(filter_window, window);
-    EXPECT_EQ(filter_first->number, 3u);
-    EXPECT_EQ(filter_stop->number, 6u);
+    EXPECT_EQ(line_number(filter_first), 3u);
+    EXPECT_EQ(line_number(filter_stop), 6u);
     EXPECT_EQ(cursor_line(), 5u); // back where the operator was typed
     EXPECT_EQ(pending_operator, 0);
 }
@@ -216,14 +216,14 @@ TEST_F(Normal, TheFilterOperatorNamesItsLinesInBufferOrder) {
 TEST_F(Normal, ADoubledOperatorWorksOnTheCountOfLines) {
     open_text();
     press(u"3!!");
-    EXPECT_EQ(filter_first->number, 1u);
-    EXPECT_EQ(filter_stop->number, 4u);
+    EXPECT_EQ(line_number(filter_first), 1u);
+    EXPECT_EQ(line_number(filter_stop), 4u);
 }
 
 TEST_F(Normal, ACountBeforeTheOperatorTakesThePlaceOfOneAfterIt) {
     open_text();
     press(u"2!5j");
-    EXPECT_EQ(filter_stop->number, 4u);
+    EXPECT_EQ(line_number(filter_stop), 4u);
 }
 
 TEST_F(Normal, TheCommandLineOpensWithItsPrompt) {

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> texts(Buffer *b) {
     std::vector<std::string> out;
-    for (Line *l = b->first; l != b->tail; l = l->next) out.push_back(ascii_of(l->text));
+    for (Line *l = b->first; l != b->tail; l = line_next(l)) out.push_back(ascii_of(l->text));
     return out;
 }
 
@@ -143,7 +143,7 @@ TEST_F(Operators, OpenLineCopiesTheIndentationOnlyWithAutoindent) {
         end_command(window);
         EXPECT_EQ(texts(b), c.lines) << c.text;
         EXPECT_EQ(new_line_indent, c.indent) << c.text;
-        EXPECT_EQ(window->cursor->line->number, c.above ? 1u : 2u);
+        EXPECT_EQ(line_number(window->cursor->line), c.above ? 1u : 2u);
         EXPECT_EQ(window->cursor->index, c.indent);
         undo(window);
         EXPECT_EQ(texts(b), (std::vector<std::string>{c.text}));
@@ -159,7 +159,7 @@ TEST_F(Operators, SplittingALineMovesTheRestAfterTheIndentation) {
     ASSERT_TRUE(open_line(true));
     end_command(window);
     EXPECT_EQ(texts(b), (std::vector<std::string>{"one", "\tab", "\t cd", "three"}));
-    EXPECT_EQ(window->cursor->line->number, 3u);
+    EXPECT_EQ(line_number(window->cursor->line), 3u);
     EXPECT_EQ(window->cursor->index, 1);
 
     // At the very end of the last line the new line is the last one.
@@ -169,7 +169,7 @@ TEST_F(Operators, SplittingALineMovesTheRestAfterTheIndentation) {
     ASSERT_TRUE(open_line(true));
     end_command(window);
     EXPECT_EQ(texts(b), (std::vector<std::string>{"one", "\tab", "\t cd", "three", ""}));
-    EXPECT_EQ(window->cursor->line->number, 5u);
+    EXPECT_EQ(line_number(window->cursor->line), 5u);
 }
 
 TEST_F(Operators, JoinPutsOneSpaceBetweenNonEmptyPartsOnly) {

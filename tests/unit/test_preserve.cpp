@@ -133,7 +133,7 @@ class Preserve : public ::testing::Test {
     static std::string lines(Buffer *b = nullptr) {
         if (!b) b = current_buffer;
         std::string out;
-        for (Line *l = b->first; l != b->tail; l = l->next) out += (out.empty() ? "" : "|") + utf8(l->text);
+        for (Line *l = b->first; l != b->tail; l = line_next(l)) out += (out.empty() ? "" : "|") + utf8(l->text);
         return out;
     }
     static void ex(const std::string &command) { ex_execute(u16(command).c_str(), true); }
@@ -148,7 +148,7 @@ class Preserve : public ::testing::Test {
         Window *w = current_window;
         ASSERT_TRUE(begin_command(w));
         replace_text(w, current_buffer->first, 0, 1, u"ab");
-        replace_text(w, current_buffer->first->next, 0, 1, u"c");
+        replace_text(w, line_next(current_buffer->first), 0, 1, u"c");
         end_command(w);
     }
 
@@ -307,7 +307,7 @@ TEST_F(Preserve, FilterOutputLineEnds) {
 
 TEST_F(Preserve, FilterSeesTheLinesEndedByLineFeeds) {
     edit_modified("f");
-    set_filter_range(current_window, current_buffer->first->next, current_buffer->first);
+    set_filter_range(current_window, line_next(current_buffer->first), current_buffer->first);
     filter_lines(current_window, u"od -c | sed -n 1p | tr -s ' '");
     EXPECT_EQ(lines(), "0000000 a b \\n c \\n");
 }

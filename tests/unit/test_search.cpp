@@ -34,7 +34,7 @@ class Search : public WindowTest {
     std::string text(int n) { return utf8(line_at(window->buffer, static_cast<uint32_t>(n))->text); }
     // "line,column" of a search from line n, column c, or "none".
     std::string where(Position *p) {
-        return p ? std::to_string(p->line->number) + "," + std::to_string(p->index) : "none";
+        return p ? std::to_string(line_number(p->line)) + "," + std::to_string(p->index) : "none";
     }
     std::string search(int n, int c, bool backward, const std::u16string &typed) {
         Position start{line_at(window->buffer, static_cast<uint32_t>(n)), c};

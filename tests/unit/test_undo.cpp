@@ -12,35 +12,30 @@
 
 namespace {
 
-// New lines linked through next and prev, not yet in any buffer.
+// New lines, not yet in any buffer.
 Line *chain_of(const std::vector<std::string> &texts) {
-    Line *first = nullptr, *last = nullptr;
+    LineChain chain = {};
     for (const std::string &t : texts) {
         Line *l = new_line(static_cast<int32_t>(t.size()) + 1);
         wstr_copy(l->text, u16_of(t).c_str());
-        l->prev = last;
-        if (last)
-            last->next = l;
-        else
-            first = l;
-        last = l;
+        chain_append(&chain, l);
     }
-    return first;
+    return chain.first;
 }
 
 // The buffer's lines, after checking links and numbers from head to tail.
 std::vector<std::string> lines_of(Buffer *b) {
     std::vector<std::string> out;
-    EXPECT_EQ(b->head->number, 0u);
-    EXPECT_EQ(b->first, b->head->next);
+    EXPECT_EQ(line_number(b->head), 0u);
+    EXPECT_EQ(b->first, line_next(b->head));
     Line *prev = b->head;
-    for (Line *l = b->head->next; l != b->tail; prev = l, l = l->next) {
-        EXPECT_EQ(l->prev, prev);
-        EXPECT_EQ(l->number, prev->number + 1) << "line " << out.size() + 1;
+    for (Line *l = line_next(b->head); l != b->tail; prev = l, l = line_next(l)) {
+        EXPECT_EQ(line_prev(l), prev);
+        EXPECT_EQ(line_number(l), line_number(prev) + 1) << "line " << out.size() + 1;
         out.push_back(ascii_of(l->text));
     }
-    EXPECT_EQ(b->tail->prev, prev);
-    EXPECT_EQ(b->tail->number, TAIL_NUMBER);
+    EXPECT_EQ(last_line(b), prev);
+    EXPECT_EQ(line_number(b->tail), TAIL_NUMBER);
     return out;
 }
 
@@ -115,13 +110,13 @@ TEST_F(Undo, DeletingEveryLineLeavesOneEmptyLineAndUndoToggles) {
 
     undo(window);
     EXPECT_EQ(lines_of(b), numbers(1, 5));
-    EXPECT_EQ(window->cursor->line->number, 3u);
+    EXPECT_EQ(line_number(window->cursor->line), 3u);
 
     undo(window);
     EXPECT_EQ(lines_of(b), std::vector<std::string>{""});
     undo(window);
     EXPECT_EQ(lines_of(b), numbers(1, 5));
-    EXPECT_EQ(window->cursor->line->number, 3u);
+    EXPECT_EQ(line_number(window->cursor->line), 3u);
 }
 
 TEST_F(Undo, LinesDeletedAtTheEndComeBackAtTheEnd) {
@@ -285,7 +280,7 @@ TEST_F(Undo, OtherWindowsKeepValidCursorsAndTops) {
     delete_lines(5, 3);
     EXPECT_EQ(lines_of(b), numbers(1, 3) + numbers(7, 7));
     EXPECT_EQ(cursor_text(other), "7");
-    EXPECT_EQ(other->cursor->line, b->tail->prev);
+    EXPECT_EQ(other->cursor->line, last_line(b));
 }
 
 // A window that shows the change moves its rows on the screen at once (an

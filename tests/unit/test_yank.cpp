@@ -11,9 +11,9 @@ namespace {
 std::vector<std::string> lines_of(Buffer *b) {
     std::vector<std::string> out;
     Line *prev = b->head;
-    for (Line *l = b->first; l != b->tail; prev = l, l = l->next) {
-        EXPECT_EQ(l->prev, prev);
-        EXPECT_EQ(l->number, prev->number + 1);
+    for (Line *l = b->first; l != b->tail; prev = l, l = line_next(l)) {
+        EXPECT_EQ(line_prev(l), prev);
+        EXPECT_EQ(line_number(l), line_number(prev) + 1);
         out.push_back(ascii_of(l->text));
     }
     return out;
@@ -25,10 +25,10 @@ std::string contents(char16_t name) {
     std::string out;
     if (y->type == YANK_EMPTY) return "<empty>";
     if (y->type == YANK_CHARS) out = ascii_of(y->first_text);
-    for (Line *l = y->lines; l; l = l->next) {
+    for (Line *l = y->lines; l; l = line_next(l)) {
         if (y->type == YANK_CHARS) out += "|";
         out += ascii_of(l->text);
-        if (y->type == YANK_LINES && l->next) out += "|";
+        if (y->type == YANK_LINES && line_next(l)) out += "|";
     }
     if (y->type == YANK_CHARS && y->last_text) out += "|" + ascii_of(y->last_text);
     return (y->type == YANK_LINES ? "L:" : "C:") + out;
@@ -142,7 +142,7 @@ TEST_F(Yank, CharacterwisePutIntoTheMiddleOfALine) {
         set_cursor(window, line_at(b, 5), 1);
         yank_put(window, *window->cursor, c.before, u'@');
         EXPECT_EQ(lines_of(b), c.result);
-        EXPECT_EQ(window->cursor->line->number, 5u);
+        EXPECT_EQ(line_number(window->cursor->line), 5u);
         EXPECT_EQ(window->cursor->index, c.cursor_index);
         // One undo takes the whole put back.
         undo(window);
@@ -180,7 +180,7 @@ TEST_F(Yank, LinewisePutAfterAndBefore) {
         set_cursor(window, line_at(b, c.cursor_line), 1);
         yank_put(window, *window->cursor, c.before, u'q');
         EXPECT_EQ(lines_of(b), c.result);
-        EXPECT_EQ(window->cursor->line->number, c.put_line);
+        EXPECT_EQ(line_number(window->cursor->line), c.put_line);
         EXPECT_EQ(window->cursor->index, 2); // the first non-blank
     }
 }
