@@ -15,23 +15,28 @@ the rows, the growth of the time from the smallest to the largest size.
 
 Test files are made once and kept in --data (default build/bench-data).
 --list prints the operations' names for --only."""
-import argparse
-import collections
 import fcntl
-import hashlib
+import marshal
 import os
-import platform
-import random
 import select
-import shutil
 import signal
-import statistics
 import struct
-import subprocess
 import sys
-import tempfile
 import termios
 import time
+
+# The same file runs as the small process that starts the editors (see
+# Runner); the modules below only the driver needs.
+RUNNER = __name__ == "__main__" and sys.argv[1:] == ["--runner"]
+if not RUNNER:
+    import argparse
+    import hashlib
+    import platform
+    import random
+    import shutil
+    import statistics
+    import subprocess
+    import tempfile
 
 WORDS = [b"alpha", b"beta", b"gamma", b"delta", b"epsilon", b"zeta",
          b"eta", b"theta", b"iota", b"kappa", b"lambda", b"mu"]
@@ -84,7 +89,9 @@ def make_long(data, mb):
 
 # ---------------------------------------------------------------- operations
 
-Op = collections.namedtuple("Op", "name title keys expect long")
+class Op:
+    def __init__(self, name, title, keys, expect, long):
+        self.name, self.title, self.keys, self.expect, self.long = name, title, keys, expect, long
 
 
 def same(lines):
@@ -134,7 +141,10 @@ OPS = [
 
 # ---------------------------------------------------------------- one run
 
-Run = collections.namedtuple("Run", "seconds raw_seconds rss_kib status timed_out")
+class Run:
+    def __init__(self, seconds, raw_seconds, rss_kib, status, timed_out):
+        self.seconds, self.raw_seconds, self.rss_kib = seconds, raw_seconds, rss_kib
+        self.status, self.timed_out = status, timed_out
 
 
 def editor_env(home):
@@ -196,8 +206,24 @@ def run_editor(argv, keys, cwd, home, timeout, esc_pause):
             os.write(2, ("exec %s: %s\n" % (argv[0], e)).encode())
         os._exit(127)
     os.close(slave)
-    os.set_blocking(master, False)
+    try:
+        return drive(pid, master, start, keys, timeout, esc_pause)
+    except BaseException:
+        # Interrupted (^C reaches this process too): the editor, in a session
+        # of its own, would be left running.
+        kill_group(pid)
+        try:
+            os.wait4(pid, 0)
+        except ChildProcessError:
+            pass
+        raise
+    finally:
+        os.close(master)
 
+
+def drive(pid, master, start, keys, timeout, esc_pause):
+    """Types the keys, reads the output until the editor has gone, reaps it."""
+    os.set_blocking(master, False)
     deadline = start + timeout
     chunks = split_keys(keys, esc_pause)
     chunk, offset = 0, 0
@@ -239,7 +265,7 @@ def run_editor(argv, keys, cwd, home, timeout, esc_pause):
             wait = deadline - now
         # Output is read all the time: an editor blocked on a full pty while
         # the driver is blocked writing keys would stop both.
-        readable, writable, _ = select.select([master], [master] if writing else [], [], min(wait, 1.0))
+        readable, writable, _ = select.select([master], [master] if writing else [], [], min(wait, 0.05))
         if readable:
             while True:
                 try:
@@ -284,9 +310,45 @@ def run_editor(argv, keys, cwd, home, timeout, esc_pause):
     end = time.perf_counter()
     # Anything the editor started and left in its group goes with it.
     kill_group(pid)
-    os.close(master)
-    return Run(end - start, None if raw_at is None else raw_at - start, usage.ru_maxrss,
-               os.waitstatus_to_exitcode(status), timed_out)
+    return (end - start, None if raw_at is None else raw_at - start, usage.ru_maxrss,
+            os.waitstatus_to_exitcode(status), timed_out)
+
+
+class Runner:
+    """Starts the editors from a second, small Python process.  ru_maxrss
+    counts what the process held before exec (fork copies the parent's
+    resident pages, exec keeps their high-water mark), so a child forked from
+    this driver, which holds whole test files while it checks results, would
+    report the driver's size for a small editor."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([sys.executable, "-S", os.path.abspath(__file__), "--runner"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def run(self, argv, keys, cwd, home, timeout, esc_pause):
+        blob = marshal.dumps((argv, keys, cwd, home, timeout, esc_pause))
+        self.proc.stdin.write(struct.pack("<I", len(blob)) + blob)
+        self.proc.stdin.flush()
+        head = self.proc.stdout.read(4)
+        if len(head) < 4:
+            raise RuntimeError("the runner process ended")
+        return Run(*marshal.loads(self.proc.stdout.read(struct.unpack("<I", head)[0])))
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait()
+
+
+def serve():
+    inp, out = sys.stdin.buffer, sys.stdout.buffer
+    while True:
+        head = inp.read(4)
+        if len(head) < 4:
+            return 0
+        request = marshal.loads(inp.read(struct.unpack("<I", head)[0]))
+        blob = marshal.dumps(run_editor(*request))
+        out.write(struct.pack("<I", len(blob)) + blob)
+        out.flush()
 
 
 # ---------------------------------------------------------------- checks
@@ -347,7 +409,7 @@ class Editor:
         return self.argv + [path]
 
 
-def one_row(editor, op, source, work, args, expected, esc_pause):
+def one_row(runner, editor, op, source, work, args, expected, esc_pause):
     """Runs op --repeat times; answers (median seconds or None on time-out,
     max RSS KiB, note, digest of the file left)."""
     want_digest, want_lines = expected.get(op, source)
@@ -360,7 +422,7 @@ def one_row(editor, op, source, work, args, expected, esc_pause):
         # Every run edits a copy, so that a wrong write can never spoil the
         # cached file and read-only runs are checked to have left it alone.
         shutil.copyfile(source, path)
-        r = run_editor(editor.command(path), op.keys, run_dir, home, args.timeout, esc_pause)
+        r = runner.run(editor.command(path), op.keys, run_dir, home, args.timeout, esc_pause)
         rss = max(rss, r.rss_kib)
         if r.timed_out:
             shutil.rmtree(run_dir, ignore_errors=True)
@@ -377,7 +439,7 @@ def one_row(editor, op, source, work, args, expected, esc_pause):
     return statistics.median(times), rss, note, last_digest
 
 
-def escape_probe(editors, work, pause):
+def escape_probe(runner, editors, work, pause):
     """True when every editor reads an Escape typed ahead and followed at
     once by ':' as the two keys, five runs in a row."""
     src = os.path.join(work, "escape-probe.txt")
@@ -392,7 +454,7 @@ def escape_probe(editors, work, pause):
             os.mkdir(home)
             path = os.path.join(run_dir, "probe.txt")
             shutil.copyfile(src, path)
-            r = run_editor(editor.command(path), op.keys, run_dir, home, 10, pause)
+            r = runner.run(editor.command(path), op.keys, run_dir, home, 10, pause)
             why, _ = check(op, path, want_digest, want_lines)
             shutil.rmtree(run_dir, ignore_errors=True)
             if r.timed_out or r.status != 0 or why:
@@ -400,11 +462,11 @@ def escape_probe(editors, work, pause):
     return True
 
 
-def choose_escape_pause(editors, work, forced_ms):
+def choose_escape_pause(runner, editors, work, forced_ms):
     if forced_ms is not None:
         return forced_ms / 1000.0, "a pause of %g ms after each Escape (--esc-pause), for every editor" % forced_ms
     for ms in (0, 10, 25, 50, 100, 200, 500, 1000):
-        if escape_probe(editors, work, ms / 1000.0):
+        if escape_probe(runner, editors, work, ms / 1000.0):
             if ms == 0:
                 return 0.0, "Escape followed at once by ':' works in every editor: no pause"
             return ms / 1000.0, ("a pause of %d ms after each Escape (the least that made Escape "
@@ -511,7 +573,8 @@ def main():
     os.makedirs(data, exist_ok=True)
     work = tempfile.mkdtemp(prefix="compare-", dir=data)
     try:
-        pause, escape_note = choose_escape_pause(editors, work, args.esc_pause)
+        runner = Runner()
+        pause, escape_note = choose_escape_pause(runner, editors, work, args.esc_pause)
         header(args, qom, vim, escape_note)
         names = [c[0] for c in COLUMNS]
         print(row(names, vim is not None))
@@ -529,7 +592,7 @@ def main():
         for op, source, n in jobs:
             results = {}
             for editor in editors:
-                results[editor.name] = one_row(editor, op, source, work, args, expected, pause)
+                results[editor.name] = one_row(runner, editor, op, source, work, args, expected, pause)
                 seconds[(op.name, n, editor.name)] = results[editor.name][0]
             q = results["qom"]
             v = results.get("vim")
@@ -570,4 +633,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(serve() if RUNNER else main())

@@ -94,6 +94,14 @@ Line *new_line(int32_t capacity) {
     return line;
 }
 
+Line *new_packed_line(const char16_t *text, int32_t length) {
+    Line *line = new_line(length + 1);
+    if (!line) return nullptr;
+    std::memcpy(line->text, text, static_cast<size_t>(length) * sizeof(char16_t));
+    line->text[length] = 0;
+    return line;
+}
+
 bool grow_line(Line *line, int32_t extra) {
     int32_t length = static_cast<int32_t>(wstr_len(line->text));
     if (line->size >= length + extra + 1) return true;
@@ -166,7 +174,10 @@ Line *chain_last(Line *chain) {
     return chain;
 }
 
+uint32_t text_generation = 0;
+
 Line *splice_lines(Buffer *buffer, Line *before, Line *after, Line *chain) {
+    ++text_generation;
     Line *taken = before->link_next == after ? nullptr : before->link_next;
     if (taken) {
         after->link_prev->link_next = nullptr;

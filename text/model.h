@@ -96,8 +96,11 @@ void *heap_alloc(size_t bytes);
 void *heap_realloc(void *block, size_t bytes);
 extern bool (*heap_should_fail)(size_t bytes);
 
-// Lines.
+// Lines.  new_packed_line makes a line holding a copy of length characters
+// with no room to spare, its text packed with others made alongside it: the
+// form for lines read or copied in bulk, which cost no heap block each.
 Line *new_line(int32_t capacity);
+Line *new_packed_line(const char16_t *text, int32_t length);
 bool grow_line(Line *line, int32_t extra);
 void free_lines(Line *chain);
 Line *line_at(Buffer *buffer, uint32_t n);
@@ -142,6 +145,11 @@ struct LineChain {
 };
 void chain_append(LineChain *chain, Line *line);
 Line *chain_last(Line *chain);
+
+// Goes up by one with every change to the text of any line in a buffer and
+// with every line that enters or leaves one: what is worked out from the
+// text (how a line lays out on the screen) stays good while it is the same.
+extern uint32_t text_generation;
 
 // Takes the lines strictly between before and after out of the buffer and
 // links chain (null: nothing) in their place; answers the lines taken out as

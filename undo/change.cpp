@@ -231,6 +231,7 @@ void replace_text(Window *window, Line *line, int32_t start, int32_t replaced, c
     }
     std::memcpy(line->text + start, text, static_cast<size_t>(added) * sizeof(char16_t));
     free_mem(own_copy);
+    ++text_generation;
     buffer->flags |= BUF_MODIFIED;
     window->moved = 1;
     push_change(buffer, record);
