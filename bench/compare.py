@@ -58,7 +58,7 @@ def long_path(data, mb):
 def publish(path, content):
     """Writes under a temporary name first, so that a run cut short never
     leaves a truncated file that a later run would take for a cached one."""
-    tmp = path + ".part"
+    tmp = path + ".new"
     with open(tmp, "wb") as f:
         f.write(content)
     os.replace(tmp, path)
@@ -71,9 +71,9 @@ def make_text(data, lines):
         # the start of the larger ones, so rows of different sizes compare.
         rng = random.Random(SEED)
         words = rng.choices(WORDS, k=3 * lines)
-        parts = [b"line %d %s %s %s\n" % (i + 1, words[3 * i], words[3 * i + 1], words[3 * i + 2])
-                 for i in range(lines)]
-        publish(path, b"".join(parts))
+        text = [b"line %d %s %s %s\n" % (i + 1, words[3 * i], words[3 * i + 1], words[3 * i + 2])
+                for i in range(lines)]
+        publish(path, b"".join(text))
     return path
 
 
@@ -426,7 +426,7 @@ def one_row(runner, editor, op, source, work, args, expected, esc_pause):
         rss = max(rss, r.rss_kib)
         if r.timed_out:
             shutil.rmtree(run_dir, ignore_errors=True)
-            return None, rss, note, None
+            return None, rss, "killed at the time-out, not checked", None
         times.append(r.seconds)
         why, last_digest = check(op, path, want_digest, want_lines)
         if r.raw_seconds is None:
@@ -478,9 +478,18 @@ def fmt_time(seconds, timeout):
     return ">%g s" % timeout if seconds is None else "%.3f" % seconds
 
 
-def fmt_mb(kib, timed_out):
+def fmt_mb(kib, timed_out, floor_kib):
+    # ru_maxrss is a maximum: a figure above the launcher's own size is the
+    # editor's, one at that size only says "no more than this".
     text = "%.1f" % (kib / 1024.0)
+    if kib <= floor_kib + 64:
+        text = "<=" + text
     return "(%s)" % text if timed_out else text
+
+
+def launcher_floor(runner, work):
+    r = runner.run([shutil.which("true") or "/bin/true"], b"", work, work, 10, 0)
+    return r.rss_kib
 
 
 def growth(small, large, timeout):
@@ -491,7 +500,7 @@ def growth(small, large, timeout):
     return "%.1f" % (large / small)
 
 
-def header(args, qom, vim, escape_note):
+def header(args, qom, vim, escape_note, floor):
     uname = platform.uname()
     print("# machine: %d CPUs, %s %s %s" % (os.cpu_count() or 0, uname.system, uname.release, uname.machine))
     try:
@@ -512,12 +521,14 @@ def header(args, qom, vim, escape_note):
           % (COLS, ROWS))
     print("# seconds: wall time from spawn to exit (median of %d); MiB: peak RSS from wait4 (max);"
           % args.repeat)
+    print("# peak RSS counts what the launching process held before exec, %.1f MiB here: '<=' marks"
+          " figures at that floor" % (floor / 1024.0))
     print("# time-out %g s per run (memory in brackets is the peak until the kill)" % args.timeout)
     print("# escape: %s" % escape_note)
     sys.stdout.flush()
 
 
-COLUMNS = [("operation", -20), ("lines", 9), ("qom s", 9), ("qom MiB", 8),
+COLUMNS = [("operation", -20), ("lines", 10), ("qom s", 9), ("qom MiB", 8),
            ("vim s", 9), ("vim MiB", 8), ("qom/vim", 8), ("check", -1)]
 
 
@@ -572,10 +583,11 @@ def main():
     data = os.path.abspath(args.data)
     os.makedirs(data, exist_ok=True)
     work = tempfile.mkdtemp(prefix="compare-", dir=data)
+    runner = Runner()
     try:
-        runner = Runner()
         pause, escape_note = choose_escape_pause(runner, editors, work, args.esc_pause)
-        header(args, qom, vim, escape_note)
+        floor = launcher_floor(runner, work)
+        header(args, qom, vim, escape_note, floor)
         names = [c[0] for c in COLUMNS]
         print(row(names, vim is not None))
         print(row(["-" * max(abs(w), len(n)) for n, w in COLUMNS], vim is not None))
@@ -607,9 +619,9 @@ def main():
                 ratio = "%.1f" % (q[0] / v[0])
             elif v and q[0] is None and v[0]:
                 ratio = ">%.0f" % (args.timeout / v[0])
-            label = op.title if not op.long else "%s [%d MB line]" % (op.title, args.long_mb)
-            cells = [label, "{:,}".format(n), fmt_time(q[0], args.timeout), fmt_mb(q[1], q[0] is None),
-                     fmt_time(v[0], args.timeout) if v else "", fmt_mb(v[1], v[0] is None) if v else "",
+            size = "1 (%dMB)" % args.long_mb if op.long else "{:,}".format(n)
+            cells = [op.title, size, fmt_time(q[0], args.timeout), fmt_mb(q[1], q[0] is None, floor),
+                     fmt_time(v[0], args.timeout) if v else "", fmt_mb(v[1], v[0] is None, floor) if v else "",
                      ratio, "; ".join(notes) or "ok"]
             print(row(cells, vim is not None))
             sys.stdout.flush()
@@ -628,9 +640,23 @@ def main():
                                              seconds[(op.name, large, "vim")], args.timeout)
                 print(line)
     finally:
+        runner.close()
         shutil.rmtree(work, ignore_errors=True)
     return 0
 
 
+def exit_on_signal(signum, frame):
+    # As an exception, so that the running editor's group is killed on the way out.
+    sys.exit(128 + signum)
+
+
 if __name__ == "__main__":
-    sys.exit(serve() if RUNNER else main())
+    signal.signal(signal.SIGTERM, exit_on_signal)
+    signal.signal(signal.SIGHUP, exit_on_signal)
+    if signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
+        # Started in the background, where ^C is ignored: kill -INT still stops the run.
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        sys.exit(serve() if RUNNER else main())
+    except KeyboardInterrupt:
+        sys.exit(130)
