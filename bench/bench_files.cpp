@@ -44,7 +44,7 @@ void make_file(const std::string &name) {
     std::fclose(f);
 }
 
-void install(Buffer *buffer, Line *first) { free_lines(splice_lines(buffer, buffer->head, buffer->tail, first)); }
+void install(Buffer *buffer, Line *first) { replace_all_lines(buffer, first); }
 
 Window *start_editor() {
     mem_screen_reset(mem_screen, 24, 80);

@@ -15,5 +15,10 @@ int32_t platform_console_codepage();
 bool platform_valid_codepage(int32_t codepage);
 void platform_sleep(int32_t milliseconds);
 [[noreturn]] void platform_exit(int status);
+// Memory straight from the system, in a block aligned to its own size (a
+// power of two, a multiple of the page size), and back: a heap would add a
+// page or two of its own to each such block.  Null when there is none.
+void *platform_map_aligned(size_t bytes);
+void platform_unmap(void *block, size_t bytes);
 // Writes a whole text to standard error at once (start-up failures).
 void platform_write_error(const char16_t *text);

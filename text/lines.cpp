@@ -3,32 +3,52 @@
 #include <cstring>
 
 #include "params/params.h"
+#include "text/lineindex.h"
 #include "text/model.h"
+#include "text/packed.h"
+#include "text/records.h"
 #include "undo/undo.h"
 
 namespace {
 
-constexpr int LINE_BATCH = 100;
 constexpr int32_t LINE_SLACK = 10;
 
-// One record through alloc_mem, so that a shortage is reported; the rest of
-// the batch is opportunistic and stops quietly at the first refusal.
-bool refill_line_pool() {
-    Line *record = static_cast<Line *>(alloc_mem(sizeof(Line)));
-    if (!record) return false;
-    record->link_next = line_pool;
-    line_pool = record;
-    for (int i = 1; i < LINE_BATCH; ++i) {
-        record = static_cast<Line *>(heap_alloc(sizeof(Line)));
-        if (!record) break;
-        record->link_next = line_pool;
-        line_pool = record;
-    }
-    return true;
+// A record off the pool, with no text yet.
+Line *take_record() {
+    if (!line_pool && !refill_line_pool()) return nullptr;
+    Line *line = line_pool;
+    line_pool = record_line(line->link_next);
+    chunk_of(line)->live++;
+    line->link_prev = line->link_next = NO_LINE;
+    line->link_place = PLACE_NONE;
+    line->text = nullptr;
+    line->size = 0;
+    return line;
 }
 
-// Head, one empty line and tail, linked and numbered; nothing is left behind
-// when one of them cannot be made.
+// The heap is short: the record is worth more to the pool's reserve than to
+// a line that cannot be made.
+void give_back_record(Line *line) {
+    chunk_of(line)->live--;
+    line->link_next = record_id(line_pool);
+    line_pool = line;
+}
+
+void free_text(Line *line) {
+    if (line->size < 0)
+        unpack_text(line->text);
+    else
+        free_mem(line->text);
+    line->text = nullptr;
+}
+
+void link(Line *a, Line *b) {
+    a->link_next = record_id(b);
+    b->link_prev = record_id(a);
+}
+
+// Head, one empty line and tail, linked; nothing is left behind when one of
+// them cannot be made.
 bool make_empty_chain(Line **head, Line **line, Line **tail) {
     Line *h = new_line(0);
     Line *l = h ? new_line(0) : nullptr;
@@ -38,13 +58,10 @@ bool make_empty_chain(Line **head, Line **line, Line **tail) {
         if (h) free_lines(h);
         return false;
     }
-    h->link_next = l;
-    l->link_prev = h;
-    l->link_next = t;
-    t->link_prev = l;
-    h->link_number = 0;
-    l->link_number = 1;
-    t->link_number = TAIL_NUMBER;
+    link(h, l);
+    link(l, t);
+    h->link_place = PLACE_HEAD;
+    t->link_place = PLACE_TAIL;
     *head = h;
     *line = l;
     *tail = t;
@@ -63,53 +80,63 @@ void install_chain(Buffer *buffer, Line *head, Line *line, Line *tail) {
     buffer->flags = param_value(P_EDIT) ? 0 : BUF_NOEDIT;
 }
 
-bool is_final(const Line *line) { return !line->link_next || !line->link_next->link_next; }
+bool is_final(const Line *line) {
+    Line *next = line_next(line);
+    return !next || next->link_next == NO_LINE;
+}
 
-bool is_initial(const Line *line) { return !line->link_prev || !line->link_prev->link_prev; }
-
-void renumber_from(Buffer *buffer, Line *before) {
-    for (Line *l = before->link_next; l != buffer->tail; l = l->link_next)
-        l->link_number = l->link_prev->link_number + 1;
-    buffer->tail->link_number = TAIL_NUMBER;
+bool is_initial(const Line *line) {
+    Line *prev = line_prev(line);
+    return !prev || prev->link_prev == NO_LINE;
 }
 
 } // namespace
 
 Line *new_line(int32_t capacity) {
     if (capacity < 1) capacity = 1;
-    if (!line_pool && !refill_line_pool()) return nullptr;
-    Line *line = line_pool;
-    line_pool = line->link_next;
+    Line *line = take_record();
+    if (!line) return nullptr;
     char16_t *text = alloc_wchars(static_cast<size_t>(capacity));
     if (!text) {
-        // The heap is short: the record is worth more there than in the pool.
-        free_mem(line);
+        give_back_record(line);
         return nullptr;
     }
     text[0] = 0;
     line->text = text;
     line->size = capacity;
-    line->link_prev = nullptr;
-    line->link_next = nullptr;
     return line;
 }
 
 Line *new_packed_line(const char16_t *text, int32_t length) {
-    Line *line = new_line(length + 1);
+    size_t count = static_cast<size_t>(length) + 1;
+    if (count > LONGEST_PACKED) {
+        Line *line = new_line(length + 1);
+        if (line) std::memcpy(line->text, text, count * sizeof(char16_t));
+        if (line) line->text[length] = 0;
+        return line;
+    }
+    Line *line = take_record();
     if (!line) return nullptr;
-    std::memcpy(line->text, text, static_cast<size_t>(length) * sizeof(char16_t));
-    line->text[length] = 0;
+    char16_t *room = pack_text(count);
+    if (!room) {
+        give_back_record(line);
+        return nullptr;
+    }
+    std::memcpy(room, text, static_cast<size_t>(length) * sizeof(char16_t));
+    room[length] = 0;
+    line->text = room;
+    line->size = -static_cast<int32_t>(count);
     return line;
 }
 
 bool grow_line(Line *line, int32_t extra) {
     int32_t length = static_cast<int32_t>(wstr_len(line->text));
-    if (line->size >= length + extra + 1) return true;
+    if (line_capacity(line) >= length + extra + 1) return true;
     int32_t size = length + extra + 1 + LINE_SLACK;
     char16_t *text = alloc_wchars(static_cast<size_t>(size));
     if (!text) return false;
     std::memcpy(text, line->text, (static_cast<size_t>(length) + 1) * sizeof(char16_t));
-    free_mem(line->text);
+    free_text(line);
     line->text = text;
     line->size = size;
     return true;
@@ -119,50 +146,51 @@ void free_lines(Line *chain) {
     if (!chain) return;
     Line *last = chain;
     for (;;) {
-        free_mem(last->text);
-        last->text = nullptr;
-        if (!last->link_next) break;
-        last = last->link_next;
+        free_text(last);
+        chunk_of(last)->live--;
+        Line *next = record_line(last->link_next);
+        if (!next) break;
+        last = next;
     }
-    last->link_next = line_pool;
+    last->link_next = record_id(line_pool);
     line_pool = chain;
 }
 
-Line *line_at(Buffer *buffer, uint32_t n) {
-    Line *line = buffer->first;
-    for (uint32_t i = 1; i < n && line->link_next != buffer->tail; ++i) line = line->link_next;
-    return line;
-}
+Line *line_at(Buffer *buffer, uint32_t n) { return index_line_at(buffer, n); }
 
+// The tail counts as the line after the last, as a walk to it would.
 int32_t line_distance(Line *a, Line *b) {
-    bool backwards = b->link_number < a->link_number;
-    if (backwards) {
-        Line *t = a;
-        a = b;
-        b = t;
+    uint32_t lines = place_lines(a->link_place);
+    if (lines == 0) lines = place_lines(b->link_place);
+    if (lines == 0 && a != b) { // two sentinels, or lines in no buffer
+        int32_t count = 1;
+        for (Line *l = a; l != b && line_next(l); l = line_next(l)) ++count;
+        return count;
     }
-    int32_t count = 1;
-    for (Line *l = a; l != b && l->link_next; l = l->link_next) ++count;
-    return backwards ? -count : count;
+    auto ordinal = [&](const Line *l) -> int64_t {
+        return l->link_place == PLACE_TAIL ? int64_t{lines} + 1 : int64_t{line_number(l)};
+    };
+    int64_t d = ordinal(b) - ordinal(a);
+    return static_cast<int32_t>(d >= 0 ? d + 1 : d - 1);
 }
 
-Line *line_next(const Line *line) { return line->link_next; }
+Line *line_next(const Line *line) { return record_line(line->link_next); }
 
-Line *line_prev(const Line *line) { return line->link_prev; }
+Line *line_prev(const Line *line) { return record_line(line->link_prev); }
 
-uint32_t line_number(const Line *line) { return line->link_number; }
+uint32_t line_number(const Line *line) { return place_number(line->link_place); }
 
-bool line_before(const Line *a, const Line *b) { return a->link_number < b->link_number; }
+bool line_before(const Line *a, const Line *b) { return place_before(a->link_place, b->link_place); }
 
-Line *last_line(const Buffer *buffer) { return buffer->tail->link_prev; }
+Line *last_line(const Buffer *buffer) { return record_line(buffer->tail->link_prev); }
 
-bool is_last_line(const Buffer *buffer, const Line *line) { return line->link_next == buffer->tail; }
+bool is_last_line(const Buffer *buffer, const Line *line) { return line->link_next == record_id(buffer->tail); }
 
 void chain_append(LineChain *chain, Line *line) {
-    line->link_prev = chain->last;
-    line->link_next = nullptr;
+    line->link_prev = record_id(chain->last);
+    line->link_next = NO_LINE;
     if (chain->last)
-        chain->last->link_next = line;
+        chain->last->link_next = record_id(line);
     else
         chain->first = line;
     chain->last = line;
@@ -170,32 +198,27 @@ void chain_append(LineChain *chain, Line *line) {
 }
 
 Line *chain_last(Line *chain) {
-    while (chain && chain->link_next) chain = chain->link_next;
+    while (chain && chain->link_next != NO_LINE) chain = record_line(chain->link_next);
     return chain;
 }
 
 uint32_t text_generation = 0;
 
-Line *splice_lines(Buffer *buffer, Line *before, Line *after, Line *chain) {
+bool splice_lines(Buffer *buffer, Line *before, Line *after, Line *chain, Line **taken) {
+    if (!index_splice(buffer, before, after, chain, taken)) return false;
     ++text_generation;
-    Line *taken = before->link_next == after ? nullptr : before->link_next;
-    if (taken) {
-        after->link_prev->link_next = nullptr;
-        taken->link_prev = nullptr;
-    }
-    if (chain) {
-        Line *last = chain_last(chain);
-        before->link_next = chain;
-        chain->link_prev = before;
-        last->link_next = after;
-        after->link_prev = last;
-    } else {
-        before->link_next = after;
-        after->link_prev = before;
-    }
-    buffer->first = buffer->head->link_next;
-    renumber_from(buffer, before);
-    return taken;
+    return true;
+}
+
+bool splice_room(Buffer *buffer, Line *before, Line *after, int32_t added) {
+    return index_room(buffer, before, after, static_cast<uint32_t>(added));
+}
+
+bool replace_all_lines(Buffer *buffer, Line *chain) {
+    Line *old = nullptr;
+    if (!splice_lines(buffer, buffer->head, buffer->tail, chain, &old)) return false;
+    free_lines(old);
+    return true;
 }
 
 Buffer *new_buffer() {
@@ -209,31 +232,33 @@ Buffer *new_buffer() {
     return buffer;
 }
 
+// The new lines are made and indexed before the old ones go, so that a
+// buffer that cannot be emptied keeps its text instead of being left without
+// lines.
 bool init_buffer(Buffer *buffer) {
     Line *head, *line, *tail;
     if (!make_empty_chain(&head, &line, &tail)) return false;
+    if (!index_reset(buffer, line)) {
+        free_lines(head);
+        return false;
+    }
+    Line *old = buffer->head;
     install_chain(buffer, head, line, tail);
+    free_lines(old);
     return true;
 }
 
-// The new lines are made before the old ones go, so that a buffer that cannot
-// be emptied keeps its text instead of being left without lines.
-bool clear_buffer(Buffer *buffer) {
-    Line *head, *line, *tail;
-    if (!make_empty_chain(&head, &line, &tail)) return false;
-    free_lines(buffer->head);
-    install_chain(buffer, head, line, tail);
-    return true;
-}
+bool clear_buffer(Buffer *buffer) { return init_buffer(buffer); }
 
 void free_buffer(Buffer *buffer) {
     if (!buffer) return;
     free_changes(buffer->changes); // the undo list dies with its buffer
+    index_free(&buffer->index);
     free_lines(buffer->head);
     free_mem(buffer);
 }
 
-bool buffer_one_line(const Buffer *buffer) { return buffer->first->link_next == buffer->tail; }
+bool buffer_one_line(const Buffer *buffer) { return line_next(buffer->first) == buffer->tail; }
 
 bool buffer_is_empty(const Buffer *buffer) { return buffer_one_line(buffer) && buffer->first->text[0] == 0; }
 
@@ -244,7 +269,7 @@ int next_char(Position *pos) {
         return text[pos->index] ? 0 : 2;
     }
     if (is_final(pos->line)) return -1;
-    pos->line = pos->line->link_next;
+    pos->line = line_next(pos->line);
     pos->index = 0;
     return 1;
 }
@@ -255,7 +280,7 @@ int prev_char(Position *pos) {
         return 0;
     }
     if (is_initial(pos->line)) return -1;
-    pos->line = pos->line->link_prev;
+    pos->line = line_prev(pos->line);
     pos->index = static_cast<int32_t>(wstr_len(pos->line->text));
     return 1;
 }

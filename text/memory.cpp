@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/platform.h"
 #include "display/message.h"
 #include "text/model.h"
+#include "text/records.h"
 #include "undo/undo.h"
 
 Window *current_window = nullptr;
@@ -25,17 +27,18 @@ void *heap_realloc(void *block, size_t bytes) {
     return std::realloc(block, bytes ? bytes : 1);
 }
 
+void *heap_alloc_aligned(size_t bytes) {
+    if (heap_should_fail && heap_should_fail(bytes)) return nullptr;
+    return platform_map_aligned(bytes);
+}
+
 namespace {
 
-// Gives one pooled record back to the heap; false when both pools are empty.
-// Line records go first: they are the cheaper to make again.
+// Gives pooled records back to the heap; false when there are none to give.
+// Line records go first, a chunk whose records are all spare at a time: they
+// are the cheaper to make again.  Then change records, one at a time.
 bool release_reserve() {
-    if (line_pool) {
-        Line *spare = line_pool;
-        line_pool = line_next(spare);
-        std::free(spare);
-        return true;
-    }
+    if (release_spare_records()) return true;
     if (change_pool) {
         ChangeRecord *spare = change_pool;
         change_pool = spare->next;
@@ -45,23 +48,37 @@ bool release_reserve() {
     return false;
 }
 
-} // namespace
-
 // Showing the message may itself allocate (the status row's text); a failure
 // there is not reported again, or the report would never end.
-void *alloc_mem(size_t bytes) {
+void report_no_memory() {
     static bool reporting = false;
+    if (reporting) return;
+    reporting = true;
+    show_error(current_window, u"Not enough memory!");
+    reporting = false;
+}
+
+} // namespace
+
+void *alloc_mem(size_t bytes) {
     for (;;) {
         if (void *block = heap_alloc(bytes)) return block;
         if (!release_reserve()) break;
     }
-    if (!reporting) {
-        reporting = true;
-        show_error(current_window, u"Not enough memory!");
-        reporting = false;
-    }
+    report_no_memory();
     return nullptr;
 }
+
+void *alloc_aligned(size_t bytes) {
+    for (;;) {
+        if (void *block = heap_alloc_aligned(bytes)) return block;
+        if (!release_reserve()) break;
+    }
+    report_no_memory();
+    return nullptr;
+}
+
+void free_aligned(void *block, size_t bytes) { platform_unmap(block, bytes); }
 
 char16_t *alloc_wchars(size_t count) { return static_cast<char16_t *>(alloc_mem(count * sizeof(char16_t))); }
 

@@ -10,16 +10,21 @@
 struct ScreenDriver;
 struct ChangeRecord;
 
-// A line's links and number are private to text/: everything else walks,
-// numbers and relinks lines through the functions below, so that how lines
-// are linked and numbered can change in one place.
+// A line's links and place are private to text/: everything else walks,
+// numbers and relinks lines through the functions below.  A large file has
+// millions of lines, so the record is small: its neighbours are named by
+// 32-bit record numbers, and its place says which block of its buffer it is
+// in and where, from which its number follows (text/lineindex.cpp).
 struct Line {
-    Line *link_prev;
-    Line *link_next;
-    char16_t *text;       // owned, null-terminated, no line terminator
-    int32_t size;         // capacity of text, terminator included; at least 1
-    uint32_t link_number; // 0 head sentinel, 1.. real lines, all ones tail
+    uint32_t link_prev;
+    uint32_t link_next;
+    char16_t *text;      // owned, null-terminated, no line terminator
+    int32_t size;        // capacity of text, terminator included; at least 1;
+                         // negative when the text is packed with others
+    uint32_t link_place; // block and offset; or the head, the tail, no buffer
 };
+
+inline int32_t line_capacity(const Line *line) { return line->size < 0 ? -line->size : line->size; }
 
 constexpr uint32_t TAIL_NUMBER = 0xFFFFFFFFu;
 
@@ -38,6 +43,19 @@ constexpr uint32_t BUF_READONLY = 2;
 constexpr uint32_t BUF_NOEDIT = 4;
 constexpr int BUFFER_MARKS = 10;
 
+// The blocks a buffer's lines are grouped in, in order: how many lines each
+// holds, its first line, and (lazily) the number of its first line.
+struct LineIndex {
+    uint32_t *order; // block ids
+    uint32_t *counts;
+    Line **firsts;
+    uint32_t *starts; // good below `valid`
+    uint32_t blocks;
+    uint32_t capacity;
+    uint32_t valid;
+    uint32_t lines;
+};
+
 struct Buffer {
     Line *head;
     Line *first; // always head->next
@@ -51,6 +69,7 @@ struct Buffer {
     uint32_t context_set;
     int32_t nlevels;
     ChangeRecord *changes;
+    LineIndex index;
 };
 
 constexpr int32_t WANT_END_OF_LINE = 2147483647;
@@ -87,6 +106,11 @@ void *alloc_mem(size_t bytes);
 char16_t *alloc_wchars(size_t count);
 char16_t *dup_string(const char16_t *text);
 void free_mem(void *block);
+// Blocks aligned to their own size (a power of two, a multiple of the page
+// size), so that what is inside one finds the block's start by rounding its
+// address down.
+void *alloc_aligned(size_t bytes);
+void free_aligned(void *block, size_t bytes);
 ChangeRecord *new_change();
 void free_change(ChangeRecord *record);
 
@@ -94,6 +118,7 @@ void free_change(ChangeRecord *record);
 // behaves when memory runs out; the product never sets the hook.
 void *heap_alloc(size_t bytes);
 void *heap_realloc(void *block, size_t bytes);
+void *heap_alloc_aligned(size_t bytes);
 extern bool (*heap_should_fail)(size_t bytes);
 
 // Lines.  new_packed_line makes a line holding a copy of length characters
@@ -152,10 +177,18 @@ Line *chain_last(Line *chain);
 extern uint32_t text_generation;
 
 // Takes the lines strictly between before and after out of the buffer and
-// links chain (null: nothing) in their place; answers the lines taken out as
-// a chain of their own (null: none).  The one way lines enter and leave a
-// buffer after it is made.
-Line *splice_lines(Buffer *buffer, Line *before, Line *after, Line *chain);
+// links chain (null: nothing) in their place; *taken gets the lines taken
+// out as a chain of their own (null: none).  The one way lines enter and
+// leave a buffer after it is made.  False, with nothing changed, when memory
+// ran out (already reported).
+bool splice_lines(Buffer *buffer, Line *before, Line *after, Line *chain, Line **taken);
+// Makes sure that splicing `added` new lines between before and after will
+// not run out of memory, for a caller that must not fail half-way; false
+// when it would (reported).
+bool splice_room(Buffer *buffer, Line *before, Line *after, int32_t added);
+// The chain becomes the buffer's whole text and the old lines are freed;
+// false, with the chain left to the caller, when memory ran out (reported).
+bool replace_all_lines(Buffer *buffer, Line *chain);
 
 // Buffers.
 Buffer *new_buffer();

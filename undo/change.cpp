@@ -216,7 +216,7 @@ void replace_text(Window *window, Line *line, int32_t start, int32_t replaced, c
     }
     // Text taken from this very line would move under our feet when it grows.
     char16_t *own_copy = nullptr;
-    if (text >= line->text && text < line->text + line->size) {
+    if (text >= line->text && text < line->text + line_capacity(line)) {
         own_copy = dup_string(text);
         if (!own_copy) return fail_text_change(record, old_text);
         text = own_copy;
@@ -258,8 +258,9 @@ void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {
     Run run = measure_run(buffer, first, taken);
     // A buffer always keeps one line.  The line is made before anything is
     // touched, so that running out of memory leaves every window as it was.
+    Line *made = nullptr;
     if (added == 0 && before == buffer->head && run.after == buffer->tail) {
-        chain = new_line(1);
+        chain = made = new_line(1);
         if (!chain) {
             show_error(window, u"Can't get memory to delete lines");
             free_change(record);
@@ -268,12 +269,17 @@ void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {
         added = 1;
         new_rows = 1;
     }
+    if (!splice_room(buffer, before, run.after, added)) {
+        free_lines(made);
+        free_change(record);
+        return;
+    }
     record->line_number = line_number(before) + 1;
     int old_rows = detach_run(window, run);
     each_buffer_window(window, [&](Window *w) { scroll_for_change(w, run, old_rows, new_rows); });
     record->added = added;
     if (run.count > 0) set_aside_places(window, run);
-    record->removed = splice_lines(buffer, before, run.after, chain);
+    splice_lines(buffer, before, run.after, chain, &record->removed); // cannot fail: the room is there
     buffer->flags |= BUF_MODIFIED;
     window->moved = 1;
     push_change(buffer, record);

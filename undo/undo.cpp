@@ -123,7 +123,10 @@ void replbuffer(Window *window, Line *chain) {
     }
     free_changes(buffer->changes);
     buffer->changes = nullptr;
-    free_lines(splice_lines(buffer, buffer->head, buffer->tail, chain));
+    if (!replace_all_lines(buffer, chain)) {
+        free_lines(chain);
+        return;
+    }
     Window *w = window;
     do {
         if (w->buffer == buffer) {

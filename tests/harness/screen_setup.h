@@ -26,7 +26,7 @@ template <typename TextOf> Buffer *buffer_of_lines(int64_t count, TextOf text_of
         wstr_copy(l->text, text.c_str());
         chain_append(&chain, l);
     }
-    if (chain.first) free_lines(splice_lines(b, b->head, b->tail, chain.first));
+    if (chain.first) replace_all_lines(b, chain.first);
     return b;
 }
 

@@ -119,7 +119,7 @@ class Files : public StartedEditorTest<Files> {
             chain_append(&chain, l);
         }
         if (lines.empty()) chain_append(&chain, new_line(1));
-        free_lines(splice_lines(buffer, buffer->head, buffer->tail, chain.first));
+        replace_all_lines(buffer, chain.first);
     }
 
     bool write(const std::string &name, bool force = false) {

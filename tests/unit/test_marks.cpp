@@ -47,7 +47,8 @@ TEST_F(Marks, NamesMustBeLettersAndCaseMatters) {
 TEST_F(Marks, MarkFollowsItsLineWhenLinesAreAddedAbove) {
     ASSERT_TRUE(set_mark(u'm', b, at(3, 0)));
     // A new line before line 1, linked as a change would leave it.
-    splice_lines(b, b->head, b->first, new_line(1));
+    Line *none = nullptr;
+    ASSERT_TRUE(splice_lines(b, b->head, b->first, new_line(1), &none));
     Position *p = find_mark(u'm', b);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::u16string(p->line->text), u"3");

@@ -14,6 +14,7 @@
 #include "tests/unit/window_fixture.h"
 #include "text/marks.h"
 #include "text/model.h"
+#include "text/records.h"
 #include "undo/undo.h"
 
 namespace {
@@ -30,12 +31,26 @@ int change_pool_length() {
     return n;
 }
 
+// Line records that the heap cannot take back (their chunks hold lines in
+// use) are set aside while a test runs, so that the pool starts empty, and
+// come back after it.
+Line *set_aside = nullptr;
+
+void restore_pool() {
+    if (!set_aside) return;
+    Line *last = set_aside;
+    while (line_next(last)) last = line_next(last);
+    last->link_next = record_id(line_pool);
+    line_pool = set_aside;
+    set_aside = nullptr;
+}
+
 void drain_pools() {
-    while (line_pool) {
-        Line *l = line_pool;
-        line_pool = line_next(l);
-        free_mem(l);
+    while (release_spare_records()) {
     }
+    restore_pool();
+    set_aside = line_pool;
+    line_pool = nullptr;
     while (change_pool) {
         ChangeRecord *r = change_pool;
         change_pool = r->next;
@@ -56,6 +71,7 @@ class Model : public ::testing::Test {
     void TearDown() override {
         heap_should_fail = nullptr;
         params[P_EDIT].value = 1;
+        restore_pool();
     }
 };
 
@@ -274,28 +290,30 @@ TEST_F(Model, FreedLinesGoInFrontOfThePool) {
     EXPECT_EQ(line_pool, a);
 }
 
-int line_records_allowed;
+bool refuse_record_chunks(size_t bytes) { return bytes == RECORD_CHUNK_BYTES; }
 
-// Lets a number of line-record allocations through, then refuses them.
-bool limit_line_records(size_t bytes) { return bytes == sizeof(Line) && line_records_allowed-- <= 0; }
+TEST_F(Model, LinePoolRefillsAChunkOfRecordsAtATime) {
+    drain_pools();
+    Line *l = new_line(1);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(pool_length(line_pool), static_cast<int>(RECORDS_PER_CHUNK) - 1);
+    free_lines(l);
+    EXPECT_EQ(pool_length(line_pool), static_cast<int>(RECORDS_PER_CHUNK));
+    // Every record of the chunk is spare again: the heap can have it back.
+    EXPECT_TRUE(release_spare_records());
+    EXPECT_EQ(line_pool, nullptr);
+    HeapFailure refused(refuse_record_chunks);
+    EXPECT_EQ(new_line(1), nullptr);
+}
 
-TEST_F(Model, LinePoolRefillsInBatchesOfUpToOneHundred) {
-    struct Case {
-        int allowed;
-        int pooled_after;
-    };
-    // The first record comes from alloc_mem, the rest stop at the first refusal.
-    const Case cases[] = {{1000, 99}, {100, 99}, {30, 29}, {1, 0}};
-    for (const Case &c : cases) {
-        drain_pools();
-        line_records_allowed = c.allowed;
-        HeapFailure limited(limit_line_records);
-        Line *l = new_line(1);
-        ASSERT_NE(l, nullptr) << c.allowed;
-        EXPECT_EQ(pool_length(line_pool), c.pooled_after) << c.allowed;
-        heap_should_fail = nullptr;
-        free_lines(l);
-    }
+TEST_F(Model, RecordNumbersNameTheirRecords) {
+    drain_pools();
+    LineChain chain = {};
+    for (int i = 0; i < 3; ++i) chain_append(&chain, new_line(1));
+    for (Line *l = chain.first; l; l = line_next(l)) EXPECT_EQ(record_line(record_id(l)), l);
+    EXPECT_EQ(record_line(NO_LINE), nullptr);
+    EXPECT_EQ(record_id(nullptr), NO_LINE);
+    free_lines(chain.first);
 }
 
 TEST_F(Model, NewChangeReusesPooledRecords) {
@@ -313,8 +331,8 @@ TEST_F(Model, NewChangeReusesPooledRecords) {
     EXPECT_EQ(change_pool_length(), 1);
 }
 
-// The reserve is given back one record per retry: line records first, then
-// change records.
+// The reserve is given back a chunk of spare line records per retry first,
+// then one change record per retry.
 struct PoolSizes {
     int lines, changes;
 };
@@ -322,19 +340,17 @@ std::vector<PoolSizes> attempts;
 int refusals;
 constexpr size_t REFUSED_SIZE = 12346; // even: a text can ask for it
 
+int spare_chunks() { return pool_length(line_pool) / static_cast<int>(RECORDS_PER_CHUNK); }
+
 bool refuse_one_size(size_t bytes) {
     if (bytes != REFUSED_SIZE) return false;
-    attempts.push_back({pool_length(line_pool), change_pool_length()});
+    attempts.push_back({spare_chunks(), change_pool_length()});
     return refusals-- > 0;
 }
 
-void fill_pools(int lines, int changes) {
+void fill_pools(int line_chunks, int changes) {
     drain_pools();
-    for (int i = 0; i < lines; ++i) {
-        Line *l = static_cast<Line *>(heap_alloc(sizeof(Line)));
-        l->link_next = line_pool;
-        line_pool = l;
-    }
+    for (int i = 0; i < line_chunks; ++i) refill_line_pool();
     std::vector<ChangeRecord *> made;
     for (int i = 0; i < changes; ++i) made.push_back(new_change());
     for (ChangeRecord *r : made) free_change(r);
@@ -370,7 +386,7 @@ TEST_F(Model, AllocMemStopsGivingBackOnceItSucceeds) {
     }
     ASSERT_NE(block, nullptr);
     free_mem(block);
-    EXPECT_EQ(pool_length(line_pool), 2);
+    EXPECT_EQ(spare_chunks(), 2);
     EXPECT_EQ(change_pool_length(), 1);
 }
 
@@ -408,7 +424,8 @@ TEST_F(Model, ExhaustedHeapWithPooledLinesStillMakesALine) {
     Line *l = new_line(REFUSED_SIZE / sizeof(char16_t));
     heap_should_fail = nullptr;
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(pool_length(line_pool), 1);
+    // The chunk the line's record came from is not spare: two of the others are left.
+    EXPECT_EQ(pool_length(line_pool), 2 * static_cast<int>(RECORDS_PER_CHUNK) - 1);
     free_lines(l);
 }
 
