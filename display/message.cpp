@@ -57,7 +57,7 @@ void show_file_info(Window *w) {
         else
             gs_format(&w->message, u"No File [%s,%s] ", current_codetype_name, current_format_name);
         int32_t line = static_cast<int32_t>(line_number(w->cursor->line));
-        int32_t last = static_cast<int32_t>(line_number(last_line(b)));
+        int32_t last = static_cast<int32_t>(buffer_lines(b));
         bool readonly = param_value(P_READONLY) || (b->flags & BUF_READONLY);
         gs_format(&w->message, u"%s%s%sline %ld of %ld (%ld%%)", readonly ? u"[Read only] " : empty_text,
                   (b->flags & BUF_NOEDIT) ? u"[Not editable] " : empty_text,

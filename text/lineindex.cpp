@@ -283,24 +283,32 @@ bool index_room(Buffer *buffer, Line *before, Line *after, uint32_t added) {
     return ensure_ids(most) && ensure_blocks(ix, ix->blocks + most);
 }
 
-bool index_splice(Buffer *buffer, Line *before, Line *after, Line *chain, Line **taken) {
-    LineIndex *ix = &buffer->index;
-    uint32_t run = 0, added = 0;
-    for (Line *l = record_line(before->link_next); l != after; l = record_line(l->link_next)) ++run;
-    Line *chain_end = nullptr;
-    for (Line *l = chain; l; l = record_line(l->link_next)) {
-        ++added;
-        chain_end = l;
-    }
-    Region r{};
-    r.from = before == buffer->head ? 0 : position_of(before);
-    r.to = after == buffer->tail ? ix->blocks : position_of(after) + 1;
-    uint32_t kept = 0;
-    for (uint32_t q = r.from; q < r.to; ++q) kept += ix->counts[q];
-    r.lines = kept - run + added;
-    // Everything that can fail comes before the first link is touched.
-    uint32_t most = blocks_for(r.lines + BLOCK_LINES);
-    if (!ensure_ids(most) || !ensure_blocks(ix, ix->blocks + most)) return false;
+namespace {
+
+// The one block the change lies in, when there is one: every line taken out
+// is in it and the new lines go into it.  Only its lines from the change on
+// are labelled again, and nothing else moves: the usual change (a line typed
+// or deleted) costs a fraction of a block.  NO_BLOCK when the change spans
+// blocks or would leave this one too full or too empty.
+constexpr uint32_t NO_BLOCK = 0xFFFFFFFFu;
+
+uint32_t home_block(LineIndex *ix, Buffer *buffer, Line *before, Line *after, uint32_t run, uint32_t added) {
+    if (ix->blocks == 0) return NO_BLOCK;
+    uint32_t pb = before == buffer->head ? NO_BLOCK : position_of(before);
+    uint32_t pa = after == buffer->tail ? NO_BLOCK : position_of(after);
+    uint32_t home = NO_BLOCK;
+    if (pb != NO_BLOCK && (pb == pa || after == (pb + 1 < ix->blocks ? ix->firsts[pb + 1] : buffer->tail)))
+        home = pb; // the run ends with before's block
+    else if (pa != NO_BLOCK && (pb == pa || record_line(before->link_next) == ix->firsts[pa]))
+        home = pa; // the run starts with after's block
+    if (home == NO_BLOCK) return NO_BLOCK;
+    uint64_t count = uint64_t{ix->counts[home]} - run + added;
+    bool alone = ix->blocks == 1;
+    if (count == 0 || count > BLOCK_LINES || (count < BLOCK_FEWEST && !alone)) return NO_BLOCK;
+    return home;
+}
+
+void relink(Buffer *buffer, Line *before, Line *after, Line *chain, Line *chain_end, uint32_t run, Line **taken) {
     Line *first_taken = run ? record_line(before->link_next) : nullptr;
     if (first_taken) {
         Line *last_taken = record_line(after->link_prev);
@@ -319,11 +327,53 @@ bool index_splice(Buffer *buffer, Line *before, Line *after, Line *chain, Line *
         after->link_prev = before_id;
     }
     buffer->first = record_line(buffer->head->link_next);
+    *taken = first_taken;
+}
+
+void relabel_home(LineIndex *ix, uint32_t home, Line *before, bool from_before, uint32_t count) {
+    uint32_t id = ix->order[home];
+    uint32_t o = from_before ? offset_of(before->link_place) + 1 : 0;
+    Line *line = record_line(before->link_next);
+    if (!from_before) ix->firsts[home] = line;
+    for (; o < count; ++o, line = record_line(line->link_next)) line->link_place = (id << PLACE_OFFSET_BITS) | o;
+    ix->counts[home] = count;
+    if (ix->valid > home + 1) ix->valid = home + 1;
+}
+
+} // namespace
+
+bool index_splice(Buffer *buffer, Line *before, Line *after, Line *chain, Line **taken) {
+    LineIndex *ix = &buffer->index;
+    uint32_t run = 0, added = 0;
+    for (Line *l = record_line(before->link_next); l != after; l = record_line(l->link_next)) ++run;
+    Line *chain_end = nullptr;
+    for (Line *l = chain; l; l = record_line(l->link_next)) {
+        ++added;
+        chain_end = l;
+    }
+    uint32_t home = home_block(ix, buffer, before, after, run, added);
+    if (home != NO_BLOCK) {
+        bool from_before = before != buffer->head && position_of(before) == home;
+        uint32_t count = ix->counts[home] - run + added;
+        relink(buffer, before, after, chain, chain_end, run, taken);
+        relabel_home(ix, home, before, from_before, count);
+        ix->lines = ix->lines - run + added;
+        return true;
+    }
+    Region r{};
+    r.from = before == buffer->head ? 0 : position_of(before);
+    r.to = after == buffer->tail ? ix->blocks : position_of(after) + 1;
+    uint32_t kept = 0;
+    for (uint32_t q = r.from; q < r.to; ++q) kept += ix->counts[q];
+    r.lines = kept - run + added;
+    // Everything that can fail comes before the first link is touched.
+    uint32_t most = blocks_for(r.lines + BLOCK_LINES);
+    if (!ensure_ids(most) || !ensure_blocks(ix, ix->blocks + most)) return false;
+    relink(buffer, before, after, chain, chain_end, run, taken);
     r.start = before == buffer->head ? buffer->first : ix->firsts[r.from];
     r.stop = r.to < ix->blocks ? ix->firsts[r.to] : buffer->tail;
     widen(ix, buffer, &r);
     rebuild(ix, r);
     ix->lines = ix->lines - run + added;
-    *taken = first_taken;
     return true;
 }

@@ -10,7 +10,7 @@
 #include "text/model.h"
 
 constexpr uint32_t PLACE_OFFSET_BITS = 8;
-constexpr uint32_t BLOCK_LINES = 1u << PLACE_OFFSET_BITS;
+constexpr uint32_t BLOCK_LINES = 1u << (PLACE_OFFSET_BITS - 1);
 constexpr uint32_t PLACE_HEAD = 0;
 constexpr uint32_t PLACE_NONE = 1; // a line in no buffer
 constexpr uint32_t PLACE_TAIL = 0xFFFFFFFFu;

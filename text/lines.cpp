@@ -260,6 +260,8 @@ void free_buffer(Buffer *buffer) {
 
 bool buffer_one_line(const Buffer *buffer) { return line_next(buffer->first) == buffer->tail; }
 
+uint32_t buffer_lines(const Buffer *buffer) { return index_lines(buffer); }
+
 bool buffer_is_empty(const Buffer *buffer) { return buffer_one_line(buffer) && buffer->first->text[0] == 0; }
 
 int next_char(Position *pos) {

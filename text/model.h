@@ -196,6 +196,7 @@ bool init_buffer(Buffer *buffer);
 bool clear_buffer(Buffer *buffer);
 void free_buffer(Buffer *buffer);
 bool buffer_one_line(const Buffer *buffer);
+uint32_t buffer_lines(const Buffer *buffer);
 bool buffer_is_empty(const Buffer *buffer);
 
 // Positions.

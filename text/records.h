@@ -17,7 +17,12 @@ struct RecordChunk {
 };
 
 constexpr size_t RECORD_OFFSET = (sizeof(RecordChunk) + alignof(Line) - 1) / alignof(Line) * alignof(Line);
-constexpr uint32_t RECORDS_PER_CHUNK = static_cast<uint32_t>((RECORD_CHUNK_BYTES - RECORD_OFFSET) / sizeof(Line));
+// A power of two, so that a number splits into chunk and record with a shift
+// and a mask; the pages at the chunk's end that no record reaches are never
+// touched, and so cost no memory.
+constexpr uint32_t RECORD_SHIFT = 12;
+constexpr uint32_t RECORDS_PER_CHUNK = 1u << RECORD_SHIFT;
+static_assert(RECORD_OFFSET + RECORDS_PER_CHUNK * sizeof(Line) <= RECORD_CHUNK_BYTES);
 
 // The first record of every chunk, by chunk number (null: given back).
 extern Line **record_chunks;
@@ -28,14 +33,14 @@ inline RecordChunk *chunk_of(const Line *line) {
 
 inline Line *record_line(uint32_t id) {
     if (id == NO_LINE) return nullptr;
-    return record_chunks[id / RECORDS_PER_CHUNK] + id % RECORDS_PER_CHUNK;
+    return record_chunks[id >> RECORD_SHIFT] + (id & (RECORDS_PER_CHUNK - 1));
 }
 
 inline uint32_t record_id(const Line *line) {
     if (!line) return NO_LINE;
     RecordChunk *chunk = chunk_of(line);
     const Line *records = reinterpret_cast<const Line *>(reinterpret_cast<const char *>(chunk) + RECORD_OFFSET);
-    return chunk->number * RECORDS_PER_CHUNK + static_cast<uint32_t>(line - records);
+    return (chunk->number << RECORD_SHIFT) + static_cast<uint32_t>(line - records);
 }
 
 // A chunk's worth of records onto line_pool; false when memory ran out

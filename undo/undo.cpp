@@ -9,45 +9,23 @@
 
 namespace {
 
-// The records of one command lie close together, so each is looked for from
-// the line the one before it changed (or the nearer end) rather than always
-// from the first line: undoing a long insertion in the middle of a large
-// file would otherwise walk half the file once per typed key.
-Line *line_near(Buffer *buffer, Line *from, uint32_t n) {
-    Line *last = last_line(buffer);
-    if (n <= 1) return buffer->first;
-    if (n >= line_number(last)) return last;
-    uint32_t from_hint = line_number(from) > n ? line_number(from) - n : n - line_number(from);
-    Line *l = from;
-    if (n - 1 < from_hint && n - 1 <= line_number(last) - n)
-        l = buffer->first;
-    else if (line_number(last) - n < from_hint)
-        l = last;
-    while (line_number(l) < n) l = line_next(l);
-    while (line_number(l) > n) l = line_prev(l);
-    return l;
-}
-
 // Applies one record; false when the primitive could not be carried out (it
 // has reported why), and the record then still owns what it held.
-bool apply_change(Window *window, ChangeRecord *record, Line **hint) {
+bool apply_change(Window *window, ChangeRecord *record) {
     Buffer *buffer = window->buffer;
     ChangeRecord *newest = buffer->changes;
     switch (record->type) {
     case CHANGE_LINES: {
-        Line *line = line_near(buffer, *hint, record->line_number);
+        Line *line = line_at(buffer, record->line_number);
         // The lines had been at the end of the buffer: they go back before the tail.
-        if (line_number(line) < record->line_number && record->removed) line = buffer->tail;
-        // The line before the run stays in the buffer whatever the run becomes.
-        *hint = line_prev(line);
+        if (record->line_number > buffer_lines(buffer) && record->removed) line = buffer->tail;
         replace_lines(window, line, record->added, record->removed);
         if (buffer->changes == newest) return false;
         record->removed = nullptr;
         return true;
     }
     case CHANGE_TEXT: {
-        Line *line = line_near(buffer, *hint, record->line_number);
-        *hint = line;
+        Line *line = line_at(buffer, record->line_number);
         replace_text(window, line, record->start, record->length, record->old_text);
         if (buffer->changes == newest) return false;
         free_mem(record->old_text);
@@ -55,14 +33,12 @@ bool apply_change(Window *window, ChangeRecord *record, Line **hint) {
         return true;
     }
     case CHANGE_INSERT: {
-        Line *line = line_near(buffer, *hint, record->line_number);
-        *hint = line;
+        Line *line = line_at(buffer, record->line_number);
         replace_text(window, line, record->start, record->length, u"");
         return buffer->changes != newest;
     }
     case CHANGE_CURSOR: {
-        Line *line = line_near(buffer, *hint, record->cursor_line);
-        *hint = line;
+        Line *line = line_at(buffer, record->cursor_line);
         set_cursor(window, line, record->cursor_index);
         return true;
     }
@@ -97,10 +73,9 @@ void undo(Window *window) {
         buffer->changes = list;
         return;
     }
-    Line *hint = window->cursor->line;
     while (list) {
         ChangeRecord *older = list->next;
-        if (!apply_change(window, list, &hint)) {
+        if (!apply_change(window, list)) {
             free_changes(list);
             break;
         }

@@ -28,6 +28,8 @@ COMMANDS = [
     ":set remap", ":map a b", ":map b a", ":map! jj <lt>Esc>", ":2,3!sort", "!!cat", ":so f", ":w", ":e g",
     ":set nu list ts=1", ":set cchars", ":set sm", ":set ro", ":set noro", ":help", ":set format=unix",
     ":set codetype=unicode", ":preserve", ":tag main", ":set report=0", ":3", ":k b", ":'b", ":.,$j",
+    ":1,200d", ":50,300m$", ":g/a/m0", ":%t$", ":100,400co 10", ":g/b/t.", ":v/a/d", ":%j", ":300",
+    "150dd", "200yyP", "130J", "G",
 ]
 TEXT = "ab cd\t(){}\u00e9\u4e2dx"
 SIZES = ["80x25", "40x10", "20x5", "120x40", "10x3", "5x2", "3x4"]
@@ -50,7 +52,9 @@ def session(rng):
         if rng.random() < 0.4:
             steps += "resize: %s\n" % rng.choice(SIZES)
         steps += keys_of(rng)
-    lines = ["|" + "".join(rng.choice(TEXT) for _ in range(rng.randint(0, 90))) for _ in range(rng.randint(1, 40))]
+    # Now and then a file long enough to fill and split the blocks lines are kept in.
+    longest, count = (12, rng.randint(130, 700)) if rng.random() < 0.25 else (90, rng.randint(1, 40))
+    lines = ["|" + "".join(rng.choice(TEXT) for _ in range(rng.randint(0, longest))) for _ in range(count)]
     return "args: f g\nsize: %s\nfile: f\n%s\nfile: g\n|one\n|two\n%s" % (
         rng.choice(SIZES), "\n".join(lines), steps)
 
