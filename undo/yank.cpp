@@ -54,13 +54,11 @@ void yank_shift_numbered() {
 Line *copy_lines(Line *first, Line *stop) {
     LineChain copies = {};
     for (Line *l = first; l && l != stop; l = line_next(l)) {
-        int32_t length = static_cast<int32_t>(wstr_len(l->text));
-        Line *copy = new_line(length + 1);
+        Line *copy = new_packed_line(l->text, static_cast<int32_t>(wstr_len(l->text)));
         if (!copy) {
             free_lines(copies.first);
             return nullptr;
         }
-        std::memcpy(copy->text, l->text, static_cast<size_t>(length + 1) * sizeof(char16_t));
         chain_append(&copies, copy);
     }
     return copies.first;
