@@ -130,7 +130,7 @@ uint32_t blocks_for(uint32_t lines) {
     return (lines + BLOCK_CUT - 1) / BLOCK_CUT;
 }
 
-uint32_t position_of(const Line *line) { return block_table[block_of(line->link_place)].pos; }
+uint32_t position_of(const Line *line) { return block_table[block_of(place_of(line))].pos; }
 
 // The blocks at positions from..to-1 (to lines from start up to stop, which
 // the relinking left in between) are replaced by new blocks of those lines.
@@ -182,7 +182,7 @@ void rebuild(LineIndex *ix, const Region &r) {
         ix->firsts[p] = line;
         block_table[id] = BlockEntry{ix, p};
         for (uint32_t o = 0; o < size; ++o, line = record_line(line->link_next))
-            line->link_place = (id << PLACE_OFFSET_BITS) | o;
+            set_place(line, (id << PLACE_OFFSET_BITS) | o);
     }
     if (ix->valid > r.from) ix->valid = r.from;
 }
@@ -314,7 +314,7 @@ void relink(Buffer *buffer, Line *before, Line *after, Line *chain, Line *chain_
         Line *last_taken = record_line(after->link_prev);
         last_taken->link_next = NO_LINE;
         first_taken->link_prev = NO_LINE;
-        for (Line *l = first_taken; l; l = record_line(l->link_next)) l->link_place = PLACE_NONE;
+        for (Line *l = first_taken; l; l = record_line(l->link_next)) set_place(l, PLACE_NONE);
     }
     uint32_t before_id = record_id(before), after_id = record_id(after);
     if (chain) {
@@ -332,10 +332,10 @@ void relink(Buffer *buffer, Line *before, Line *after, Line *chain, Line *chain_
 
 void relabel_home(LineIndex *ix, uint32_t home, Line *before, bool from_before, uint32_t count) {
     uint32_t id = ix->order[home];
-    uint32_t o = from_before ? offset_of(before->link_place) + 1 : 0;
+    uint32_t o = from_before ? offset_of(place_of(before)) + 1 : 0;
     Line *line = record_line(before->link_next);
     if (!from_before) ix->firsts[home] = line;
-    for (; o < count; ++o, line = record_line(line->link_next)) line->link_place = (id << PLACE_OFFSET_BITS) | o;
+    for (; o < count; ++o, line = record_line(line->link_next)) set_place(line, (id << PLACE_OFFSET_BITS) | o);
     ix->counts[home] = count;
     if (ix->valid > home + 1) ix->valid = home + 1;
 }

@@ -8,12 +8,22 @@
 #include <cstdint>
 
 #include "text/model.h"
+#include "text/records.h"
 
 constexpr uint32_t PLACE_OFFSET_BITS = 8;
 constexpr uint32_t BLOCK_LINES = 1u << (PLACE_OFFSET_BITS - 1);
 constexpr uint32_t PLACE_HEAD = 0;
 constexpr uint32_t PLACE_NONE = 1; // a line in no buffer
-constexpr uint32_t PLACE_TAIL = 0xFFFFFFFFu;
+constexpr uint32_t PLACE_TAIL = 0x7FFFFFFFu;
+// The place's top bit is not the place's: it tells that the line's text is
+// packed with others (text/packed.cpp).
+constexpr uint32_t TEXT_PACKED = 0x80000000u;
+
+inline uint32_t place_of(const Line *line) { return place_bits(line) & ~TEXT_PACKED; }
+inline void set_place(const Line *line, uint32_t place) {
+    uint32_t &bits = place_bits(line);
+    bits = (bits & TEXT_PACKED) | place;
+}
 
 uint32_t place_number(uint32_t place);
 bool place_before(uint32_t a, uint32_t b);

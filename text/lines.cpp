@@ -12,6 +12,22 @@
 namespace {
 
 constexpr int32_t LINE_SLACK = 10;
+// A heap text carries its capacity just before its first character; a packed
+// one has no room to spare, so its length tells its capacity.
+constexpr size_t TEXT_HEADER = sizeof(int32_t);
+
+char16_t *heap_text(int32_t capacity) {
+    auto *block = static_cast<char *>(alloc_mem(line_text_bytes(capacity)));
+    if (!block) return nullptr;
+    std::memcpy(block, &capacity, sizeof capacity);
+    return reinterpret_cast<char16_t *>(block + TEXT_HEADER);
+}
+
+char *heap_block(const char16_t *text) {
+    return const_cast<char *>(reinterpret_cast<const char *>(text)) - TEXT_HEADER;
+}
+
+bool is_packed(const Line *line) { return (place_bits(line) & TEXT_PACKED) != 0; }
 
 // A record off the pool, with no text yet.
 Line *take_record() {
@@ -20,9 +36,8 @@ Line *take_record() {
     line_pool = record_line(line->link_next);
     chunk_of(line)->live++;
     line->link_prev = line->link_next = NO_LINE;
-    line->link_place = PLACE_NONE;
+    place_bits(line) = PLACE_NONE;
     line->text = nullptr;
-    line->size = 0;
     return line;
 }
 
@@ -35,11 +50,12 @@ void give_back_record(Line *line) {
 }
 
 void free_text(Line *line) {
-    if (line->size < 0)
+    if (is_packed(line))
         unpack_text(line->text);
-    else
-        free_mem(line->text);
+    else if (line->text)
+        free_mem(heap_block(line->text));
     line->text = nullptr;
+    place_bits(line) &= ~TEXT_PACKED;
 }
 
 void link(Line *a, Line *b) {
@@ -60,8 +76,8 @@ bool make_empty_chain(Line **head, Line **line, Line **tail) {
     }
     link(h, l);
     link(l, t);
-    h->link_place = PLACE_HEAD;
-    t->link_place = PLACE_TAIL;
+    set_place(h, PLACE_HEAD);
+    set_place(t, PLACE_TAIL);
     *head = h;
     *line = l;
     *tail = t;
@@ -96,14 +112,13 @@ Line *new_line(int32_t capacity) {
     if (capacity < 1) capacity = 1;
     Line *line = take_record();
     if (!line) return nullptr;
-    char16_t *text = alloc_wchars(static_cast<size_t>(capacity));
+    char16_t *text = heap_text(capacity);
     if (!text) {
         give_back_record(line);
         return nullptr;
     }
     text[0] = 0;
     line->text = text;
-    line->size = capacity;
     return line;
 }
 
@@ -125,20 +140,28 @@ Line *new_packed_line(const char16_t *text, int32_t length) {
     std::memcpy(room, text, static_cast<size_t>(length) * sizeof(char16_t));
     room[length] = 0;
     line->text = room;
-    line->size = -static_cast<int32_t>(count);
+    place_bits(line) |= TEXT_PACKED;
     return line;
+}
+
+size_t line_text_bytes(int32_t capacity) { return TEXT_HEADER + static_cast<size_t>(capacity) * sizeof(char16_t); }
+
+int32_t line_capacity(const Line *line) {
+    if (is_packed(line)) return static_cast<int32_t>(wstr_len(line->text)) + 1;
+    int32_t capacity;
+    std::memcpy(&capacity, heap_block(line->text), sizeof capacity);
+    return capacity;
 }
 
 bool grow_line(Line *line, int32_t extra) {
     int32_t length = static_cast<int32_t>(wstr_len(line->text));
     if (line_capacity(line) >= length + extra + 1) return true;
     int32_t size = length + extra + 1 + LINE_SLACK;
-    char16_t *text = alloc_wchars(static_cast<size_t>(size));
+    char16_t *text = heap_text(size);
     if (!text) return false;
     std::memcpy(text, line->text, (static_cast<size_t>(length) + 1) * sizeof(char16_t));
     free_text(line);
     line->text = text;
-    line->size = size;
     return true;
 }
 
@@ -160,15 +183,15 @@ Line *line_at(Buffer *buffer, uint32_t n) { return index_line_at(buffer, n); }
 
 // The tail counts as the line after the last, as a walk to it would.
 int32_t line_distance(Line *a, Line *b) {
-    uint32_t lines = place_lines(a->link_place);
-    if (lines == 0) lines = place_lines(b->link_place);
+    uint32_t lines = place_lines(place_of(a));
+    if (lines == 0) lines = place_lines(place_of(b));
     if (lines == 0 && a != b) { // two sentinels, or lines in no buffer
         int32_t count = 1;
         for (Line *l = a; l != b && line_next(l); l = line_next(l)) ++count;
         return count;
     }
     auto ordinal = [&](const Line *l) -> int64_t {
-        return l->link_place == PLACE_TAIL ? int64_t{lines} + 1 : int64_t{line_number(l)};
+        return place_of(l) == PLACE_TAIL ? int64_t{lines} + 1 : int64_t{line_number(l)};
     };
     int64_t d = ordinal(b) - ordinal(a);
     return static_cast<int32_t>(d >= 0 ? d + 1 : d - 1);
@@ -178,9 +201,9 @@ Line *line_next(const Line *line) { return record_line(line->link_next); }
 
 Line *line_prev(const Line *line) { return record_line(line->link_prev); }
 
-uint32_t line_number(const Line *line) { return place_number(line->link_place); }
+uint32_t line_number(const Line *line) { return place_number(place_of(line)); }
 
-bool line_before(const Line *a, const Line *b) { return place_before(a->link_place, b->link_place); }
+bool line_before(const Line *a, const Line *b) { return place_before(place_of(a), place_of(b)); }
 
 Line *last_line(const Buffer *buffer) { return record_line(buffer->tail->link_prev); }
 

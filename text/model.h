@@ -12,19 +12,21 @@ struct ChangeRecord;
 
 // A line's links and place are private to text/: everything else walks,
 // numbers and relinks lines through the functions below.  A large file has
-// millions of lines, so the record is small: its neighbours are named by
-// 32-bit record numbers, and its place says which block of its buffer it is
-// in and where, from which its number follows (text/lineindex.cpp).
+// millions of lines, so a line costs 20 bytes beside its text (16 on a
+// 32-bit system): its neighbours are named by 32-bit record numbers, and its
+// place (which block of its buffer it is in and where, from which its number
+// follows, text/lineindex.cpp) is kept beside the record, in its chunk
+// (text/records.h).  A text's capacity is kept with the text.
 struct Line {
+    char16_t *text; // owned, null-terminated, no line terminator
     uint32_t link_prev;
     uint32_t link_next;
-    char16_t *text;      // owned, null-terminated, no line terminator
-    int32_t size;        // capacity of text, terminator included; at least 1;
-                         // negative when the text is packed with others
-    uint32_t link_place; // block and offset; or the head, the tail, no buffer
 };
 
-inline int32_t line_capacity(const Line *line) { return line->size < 0 ? -line->size : line->size; }
+// Room in the line's text, the terminator included: at least 1.
+int32_t line_capacity(const Line *line);
+// What a line's text of that capacity asks the heap for.
+size_t line_text_bytes(int32_t capacity);
 
 constexpr uint32_t TAIL_NUMBER = 0xFFFFFFFFu;
 

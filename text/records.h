@@ -16,13 +16,17 @@ struct RecordChunk {
     uint32_t live;   // records handed out and not yet freed
 };
 
-constexpr size_t RECORD_OFFSET = (sizeof(RecordChunk) + alignof(Line) - 1) / alignof(Line) * alignof(Line);
+// The records, then each record's place (text/lineindex.h) at the same
+// index: the record itself stays a multiple of its alignment.
+constexpr size_t RECORD_OFFSET = 16;
 // A power of two, so that a number splits into chunk and record with a shift
-// and a mask; the pages at the chunk's end that no record reaches are never
+// and a mask; the pages at the chunk's end that nothing reaches are never
 // touched, and so cost no memory.
 constexpr uint32_t RECORD_SHIFT = 12;
 constexpr uint32_t RECORDS_PER_CHUNK = 1u << RECORD_SHIFT;
-static_assert(RECORD_OFFSET + RECORDS_PER_CHUNK * sizeof(Line) <= RECORD_CHUNK_BYTES);
+constexpr size_t PLACES_OFFSET = RECORD_OFFSET + RECORDS_PER_CHUNK * sizeof(Line);
+static_assert(sizeof(RecordChunk) <= RECORD_OFFSET && RECORD_OFFSET % alignof(Line) == 0);
+static_assert(PLACES_OFFSET + RECORDS_PER_CHUNK * sizeof(uint32_t) <= RECORD_CHUNK_BYTES);
 
 // The first record of every chunk, by chunk number (null: given back).
 extern Line **record_chunks;
@@ -36,11 +40,20 @@ inline Line *record_line(uint32_t id) {
     return record_chunks[id >> RECORD_SHIFT] + (id & (RECORDS_PER_CHUNK - 1));
 }
 
+inline uint32_t slot_of(const Line *line) {
+    const char *chunk = reinterpret_cast<const char *>(chunk_of(line));
+    return static_cast<uint32_t>(line - reinterpret_cast<const Line *>(chunk + RECORD_OFFSET));
+}
+
+// The line's place, with the flag that says its text is packed.
+inline uint32_t &place_bits(const Line *line) {
+    char *chunk = reinterpret_cast<char *>(chunk_of(line));
+    return reinterpret_cast<uint32_t *>(chunk + PLACES_OFFSET)[slot_of(line)];
+}
+
 inline uint32_t record_id(const Line *line) {
     if (!line) return NO_LINE;
-    RecordChunk *chunk = chunk_of(line);
-    const Line *records = reinterpret_cast<const Line *>(reinterpret_cast<const char *>(chunk) + RECORD_OFFSET);
-    return (chunk->number << RECORD_SHIFT) + static_cast<uint32_t>(line - records);
+    return (chunk_of(line)->number << RECORD_SHIFT) + slot_of(line);
 }
 
 // A chunk's worth of records onto line_pool; false when memory ran out

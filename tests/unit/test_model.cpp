@@ -88,7 +88,7 @@ TEST_F(Model, NewBufferHoldsOneEmptyLineBetweenSentinels) {
     EXPECT_EQ(line_number(b->first), 1u);
     EXPECT_EQ(line_number(b->tail), TAIL_NUMBER);
     for (Line *l : {b->head, b->first, b->tail}) {
-        EXPECT_EQ(l->size, 1);
+        EXPECT_EQ(line_capacity(l), 1);
         EXPECT_EQ(l->text[0], 0);
     }
     EXPECT_TRUE(buffer_is_empty(b));
@@ -243,17 +243,17 @@ TEST_F(Model, PositionsOrderByLineNumberThenIndex) {
 TEST_F(Model, GrowLineAddsTenCharactersOfSlack) {
     Line *l = new_line(0);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->size, 1);
+    EXPECT_EQ(line_capacity(l), 1);
     ASSERT_TRUE(grow_line(l, 5));
-    EXPECT_EQ(l->size, 16);
+    EXPECT_EQ(line_capacity(l), 16);
     wstr_copy(l->text, u"abc");
     // Room enough already: nothing changes.
     char16_t *text = l->text;
     ASSERT_TRUE(grow_line(l, 12));
     EXPECT_EQ(l->text, text);
-    EXPECT_EQ(l->size, 16);
+    EXPECT_EQ(line_capacity(l), 16);
     ASSERT_TRUE(grow_line(l, 13));
-    EXPECT_EQ(l->size, 3 + 13 + 11);
+    EXPECT_EQ(line_capacity(l), 3 + 13 + 11);
     EXPECT_EQ(std::u16string(l->text), u"abc");
     free_lines(l);
 }
@@ -268,7 +268,7 @@ TEST_F(Model, GrowLineThatFailsKeepsTheOldText) {
         EXPECT_FALSE(grow_line(l, 1));
     }
     EXPECT_EQ(l->text, text);
-    EXPECT_EQ(l->size, 4);
+    EXPECT_EQ(line_capacity(l), 4);
     EXPECT_EQ(std::u16string(l->text), u"abc");
     free_lines(l);
 }
@@ -338,7 +338,7 @@ struct PoolSizes {
 };
 std::vector<PoolSizes> attempts;
 int refusals;
-constexpr size_t REFUSED_SIZE = 12346; // even: a text can ask for it
+constexpr size_t REFUSED_SIZE = 12346; // a line text can ask for it
 
 int spare_chunks() { return pool_length(line_pool) / static_cast<int>(RECORDS_PER_CHUNK); }
 
@@ -421,7 +421,7 @@ TEST_F(Model, ExhaustedHeapWithPooledLinesStillMakesALine) {
     HeapFailure failing(refuse_one_size);
     // The record comes from the pool; its text is refused until records have
     // been given back.
-    Line *l = new_line(REFUSED_SIZE / sizeof(char16_t));
+    Line *l = new_line(static_cast<int32_t>((REFUSED_SIZE - line_text_bytes(0)) / sizeof(char16_t)));
     heap_should_fail = nullptr;
     ASSERT_NE(l, nullptr);
     // The chunk the line's record came from is not spare: two of the others are left.

@@ -77,7 +77,8 @@ struct Starved {
 
 bool fail_all(size_t) { return true; }
 bool fail_large(size_t bytes) { return bytes > 64; }
-bool fail_tiny(size_t bytes) { return bytes <= 2; }
+// Refuses the text of an empty line, and nothing bigger.
+bool fail_tiny(size_t bytes) { return bytes <= line_text_bytes(1); }
 
 class Undo : public EditingTest {
   protected:
