@@ -436,6 +436,28 @@ TEST_F(Undo, DeletingEveryLineWithoutMemoryForTheEmptyLineKeepsTheBuffer) {
     EXPECT_EQ(find_mark(u'a', b)->line, line_at(b, 3));
 }
 
+// Lines put in by thousands need room in the buffer's index of blocks; when
+// there is none, the change is refused before any window or line is touched.
+TEST_F(Undo, LinesPutInWithoutRoomForThemChangeNothing) {
+    Buffer *b = open(numbers(1, 300));
+    set_cursor(window, line_at(b, 150), 0);
+    ASSERT_TRUE(set_mark(u'a', b, *window->cursor));
+    std::vector<std::string> texts(5000, "new");
+    Line *chain = chain_of(texts);
+    {
+        // The message still finds room; the index's arrays do not.
+        Starved starved([](size_t bytes) { return bytes >= 256; }, true);
+        replace_lines(window, line_at(b, 100), 100, chain);
+    }
+    EXPECT_EQ(line_prev(chain), nullptr); // still the caller's
+    free_lines(chain);
+    EXPECT_EQ(message(), "Not enough memory!");
+    EXPECT_EQ(lines_of(b), numbers(1, 300));
+    EXPECT_EQ(cursor_text(), "150");
+    ASSERT_NE(find_mark(u'a', b), nullptr);
+    EXPECT_EQ(find_mark(u'a', b)->line, line_at(b, 150));
+}
+
 TEST_F(Undo, AnUndoThatRunsOutOfMemoryLeavesTheBufferWhole) {
     Buffer *b = open(numbers(1, 6));
     delete_lines(2, 2);
