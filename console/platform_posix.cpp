@@ -10,7 +10,6 @@
 #include <ctime>
 #include <langinfo.h>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "console/locale.h"
@@ -97,24 +96,6 @@ void platform_sleep(int32_t milliseconds) {
     if (milliseconds <= 0) return;
     struct timespec wait = {milliseconds / 1000, (milliseconds % 1000) * 1000000L}, left;
     while (nanosleep(&wait, &left) < 0 && errno == EINTR) wait = left;
-}
-
-// Twice the size is mapped, and what lies outside the aligned middle goes
-// straight back.
-void *platform_map_aligned(size_t bytes) {
-    size_t span = 2 * bytes;
-    void *map = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) return nullptr;
-    uintptr_t start = reinterpret_cast<uintptr_t>(map);
-    uintptr_t aligned = (start + bytes - 1) & ~(static_cast<uintptr_t>(bytes) - 1);
-    if (aligned > start) munmap(map, aligned - start);
-    uintptr_t end = start + span;
-    if (end > aligned + bytes) munmap(reinterpret_cast<void *>(aligned + bytes), end - (aligned + bytes));
-    return reinterpret_cast<void *>(aligned);
-}
-
-void platform_unmap(void *block, size_t bytes) {
-    if (block) munmap(block, bytes);
 }
 
 void platform_exit(int status) {

@@ -5,23 +5,39 @@
 #include <cstring>
 
 Line **record_chunks = nullptr;
+uint32_t **place_blocks = nullptr;
 
 namespace {
 
 uint32_t chunk_count = 0;    // slots used in record_chunks
-uint32_t chunk_capacity = 0; // slots allocated
+uint32_t chunk_capacity = 0; // slots allocated in record_chunks and for place_blocks
 uint32_t chunks_given_back = 0;
+
+template <typename T> bool grow_table(T ***table, uint32_t used, uint32_t capacity) {
+    auto **bigger = static_cast<T **>(alloc_mem(capacity * sizeof(T *)));
+    if (!bigger) return false;
+    for (uint32_t i = 0; i < capacity; ++i) bigger[i] = i < used ? (*table)[i] : nullptr;
+    free_mem(*table);
+    *table = bigger;
+    return true;
+}
 
 bool grow_chunk_table() {
     if (chunk_count < chunk_capacity) return true;
     uint32_t capacity = chunk_capacity ? chunk_capacity * 2 : 64;
-    auto **table = static_cast<Line **>(alloc_mem(capacity * sizeof(Line *)));
-    if (!table) return false;
-    if (chunk_count) std::memcpy(table, record_chunks, chunk_count * sizeof(Line *));
-    free_mem(record_chunks);
-    record_chunks = table;
+    uint32_t groups = chunk_capacity >> PLACE_GROUP_SHIFT;
+    if (!grow_table(&record_chunks, chunk_count, capacity) ||
+        !grow_table(&place_blocks, groups, capacity >> PLACE_GROUP_SHIFT))
+        return false;
     chunk_capacity = capacity;
     return true;
+}
+
+// The places of the chunk's group, made when its first chunk is.
+bool has_places(uint32_t number) {
+    uint32_t **block = &place_blocks[number >> PLACE_GROUP_SHIFT];
+    if (!*block) *block = static_cast<uint32_t *>(alloc_aligned(RECORD_CHUNK_BYTES));
+    return *block != nullptr;
 }
 
 // A slot given back earlier is used again, so that record numbers stay
@@ -33,9 +49,7 @@ uint32_t free_chunk_slot() {
     return chunk_count;
 }
 
-Line *records_of(RecordChunk *chunk) {
-    return reinterpret_cast<Line *>(reinterpret_cast<char *>(chunk) + RECORD_OFFSET);
-}
+Line *slots_of(RecordChunk *chunk) { return reinterpret_cast<Line *>(chunk); }
 
 // Takes the chunk's records off line_pool; they are all there.
 void unpool_chunk(RecordChunk *chunk) {
@@ -65,20 +79,24 @@ bool refill_line_pool() {
         free_aligned(chunk, RECORD_CHUNK_BYTES);
         return false;
     }
+    if (!has_places(slot)) {
+        free_aligned(chunk, RECORD_CHUNK_BYTES);
+        return false;
+    }
     chunk->number = slot;
     chunk->live = 0;
-    Line *records = records_of(chunk);
+    Line *slots = slots_of(chunk);
     if (slot == chunk_count)
         ++chunk_count;
     else
         --chunks_given_back;
-    record_chunks[slot] = records;
+    record_chunks[slot] = slots;
     // Pushed from the end, so that lines made one after another (a file
     // read in) lie one after another in memory.
-    for (uint32_t i = RECORDS_PER_CHUNK; i-- > 0;) {
-        records[i].text = nullptr;
-        records[i].link_next = record_id(line_pool);
-        line_pool = &records[i];
+    for (uint32_t i = CHUNK_SLOTS; i-- > 1;) {
+        slots[i].text = nullptr;
+        slots[i].link_next = record_id(line_pool);
+        line_pool = &slots[i];
     }
     return true;
 }
@@ -95,13 +113,4 @@ bool release_spare_records() {
         return true;
     }
     return false;
-}
-
-void release_all_records() {
-    for (uint32_t i = 0; i < chunk_count; ++i)
-        if (record_chunks[i]) free_aligned(chunk_of(record_chunks[i]), RECORD_CHUNK_BYTES);
-    free_mem(record_chunks);
-    record_chunks = nullptr;
-    chunk_count = chunk_capacity = chunks_given_back = 0;
-    line_pool = nullptr;
 }
