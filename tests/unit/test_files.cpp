@@ -188,6 +188,143 @@ TEST_F(Files, ReadLoopTable) {
     }
 }
 
+// The characters that matter to the read loop, where a block of the file
+// ends: each case gives the lines and counts a read one character at a time
+// gives, and the files in a canonical form write back byte for byte.
+TEST_F(Files, BlockBoundariesChangeNothing) {
+    using namespace std::string_literals;
+    const size_t B = TEXT_BLOCK;
+    const std::string a1(B - 1, 'a');
+    const std::u16string u1(B - 1, u'a');
+    std::string wide_a; // UTF-16 "a" up to the end of the first block, after the mark
+    for (size_t i = 0; i < B / 2 - 2; i++) wide_a += "a\0"s;
+    struct Case {
+        const char *what;
+        int32_t format, codetype;
+        std::string bytes;
+        Lines lines;
+        std::string summary;
+        int32_t format_after;
+        bool writes_back;
+    };
+    auto count = [](size_t n) { return std::to_string(n); };
+    const Case cases[] = {
+        {"CR LF split", 2, CODE_MULTIBYTE, a1 + "\r\nb\r\n", {u1, u"b"}, " [multibyte,dos] 2/" + count(B + 4), 2, true},
+        {"lone CR at the end, first line",
+         2,
+         CODE_MULTIBYTE,
+         a1 + "\rb\r",
+         {u1, u"b"},
+         " [multibyte,macintosh] 2/" + count(B + 3),
+         1,
+         true},
+        {"lone LF after the end, first line",
+         2,
+         CODE_MULTIBYTE,
+         std::string(B, 'a') + "\nb\r\n",
+         {std::u16string(B, u'a'), u"b\r"},
+         " [multibyte,unix] 2/" + count(B + 4),
+         5,
+         true},
+        {"two-byte character split",
+         5,
+         CODE_MULTIBYTE,
+         a1 + "\xc3\xa9\n",
+         {u1 + u"\u00e9"},
+         " [multibyte,unix] 1/" + count(B + 1),
+         5,
+         true},
+        {"four-byte character split",
+         5,
+         CODE_MULTIBYTE,
+         std::string(B - 2, 'a') + "\xf0\x9f\x98\x80\n",
+         {std::u16string(B - 2, u'a') + u"\U0001F600"},
+         " [multibyte,unix] 1/" + count(B + 1),
+         5,
+         true},
+        {"invalid byte at the end",
+         5,
+         CODE_MULTIBYTE,
+         a1 + "\xff\n",
+         {u1 + u"\xdcff"},
+         " [multibyte,unix] 1/" + count(B + 1),
+         5,
+         true},
+        {"NUL at the end",
+         5,
+         CODE_MULTIBYTE,
+         a1 + "\0b\n"s,
+         {u1 + u"b"},
+         " [multibyte,unix] 1/" + count(B + 2) + " (1 null character)",
+         5,
+         false},
+        {"NUL after the end",
+         5,
+         CODE_MULTIBYTE,
+         std::string(B, 'a') + "\0b\n"s,
+         {std::u16string(B, u'a') + u"b"},
+         " [multibyte,unix] 1/" + count(B + 3) + " (1 null character)",
+         5,
+         false},
+        {"Ctrl-Z after the end",
+         2,
+         CODE_MULTIBYTE,
+         std::string(B, 'a') + "\x1a" + "b\r\n",
+         {std::u16string(B, u'a')},
+         " [multibyte,dos] 1/" + count(B) + " (incomplete last line)",
+         2,
+         false},
+        {"CR at the end, Ctrl-Z after it",
+         2,
+         CODE_MULTIBYTE,
+         a1 + "\r\x1a",
+         {u1},
+         " [multibyte,dos] 1/" + count(B) + " (incomplete last line)",
+         2,
+         false},
+        {"line end fills the block",
+         5,
+         CODE_MULTIBYTE,
+         a1 + "\nb\n",
+         {u1, u"b"},
+         " [multibyte,unix] 2/" + count(B + 2),
+         5,
+         true},
+        {"binary CR LF split",
+         2,
+         CODE_BINARY,
+         a1 + "\r\nb\xff\r\n",
+         {u1, u"b\u00ff"},
+         " [binary,dos] 2/" + count(B + 5),
+         2,
+         true},
+        {"UTF-16 CR LF split",
+         2,
+         CODE_MULTIBYTE,
+         "\xff\xfe"s + wide_a + "\r\0\n\0b\0\r\0\n\0"s,
+         {std::u16string(B / 2 - 2, u'a'), u"b"},
+         " [unicode,dos] 2/" + count(B / 2 + 3),
+         2,
+         true},
+    };
+    for (const Case &c : cases) {
+        param_init();
+        param_store(P_CODEPAGE, 65001);
+        param_store(P_FORMAT, c.format);
+        param_store(P_CODETYPE, c.codetype);
+        put_file("f", c.bytes);
+        Lines lines;
+        ASSERT_EQ(read("f", &lines), static_cast<int32_t>(c.lines.size())) << c.what;
+        EXPECT_TRUE(lines == c.lines) << c.what;
+        EXPECT_EQ(short_message(), "\"f\"" + c.summary) << c.what;
+        EXPECT_EQ(param_value(P_FORMAT), c.format_after) << c.what;
+        if (!c.writes_back) continue;
+        install(lines);
+        ASSERT_TRUE(write("back")) << c.what;
+        EXPECT_EQ(file_bytes("back"), c.bytes) << c.what;
+    }
+}
+
 TEST_F(Files, MissingAndUnreadableFiles) {
     Lines lines;
     EXPECT_EQ(read("none", &lines), -1);
