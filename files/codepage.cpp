@@ -19,11 +19,22 @@ bool check_codepage(Window *window, intptr_t value, bool report) {
     return false;
 }
 
+// ASCII needs no look where the page keeps it: only each stretch between
+// runs of it is tried, and no pair goes on past a stretch's end.
 bool codepage_encodable(int32_t codepage, const char16_t *text, size_t count) {
+    bool ascii = codepage_keeps_ascii(codepage);
     unsigned char scratch[1024];
-    size_t done = 0;
+    size_t done = 0, end = 0;
     while (done < count) {
-        CodecResult r = codepage_encode(codepage, text + done, count - done, true, scratch, sizeof scratch);
+        if (!ascii) {
+            end = count;
+        } else if (done >= end) {
+            while (done < count && text[done] < 0x80) done++;
+            end = done;
+            while (end < count && text[end] >= 0x80) end++;
+            if (done == count) break;
+        }
+        CodecResult r = codepage_encode(codepage, text + done, end - done, true, scratch, sizeof scratch);
         if (!r.exact) return false;
         if (r.read == 0) return false; // no progress: the converter cannot serve the page
         done += r.read;

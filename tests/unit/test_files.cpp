@@ -841,6 +841,34 @@ TEST_F(Files, UnwritableCharacterIsReported) {
     EXPECT_TRUE(write("f"));
 }
 
+// Long stretches without ASCII are checked and written a part at a time,
+// in both ways of writing: a pair among them is still one character where
+// a part or a block ends, and a lone half is still none.
+TEST_F(Files, PairsInLongStretchesWithoutAscii) {
+    param_store(P_FORMAT, 5);
+    for (size_t before : {510u, 511u, 512u, 32766u, 32767u}) {
+        for (bool twin : {false, true}) {
+            std::system(("rm -f '" + dir + "'/*").c_str());
+            put_file("f", "old\n");
+            if (twin) {
+                ASSERT_EQ(link(native("f").c_str(), native("twin").c_str()), 0);
+            }
+            std::u16string line(before, u'\u00e9');
+            install({line + u"\U0001F600" + std::u16string(40000, u'\u00e9')});
+            ASSERT_TRUE(write("f")) << before << " " << twin << " " << short_message();
+            std::string e;
+            for (size_t i = 0; i < before; i++) e += "\xc3\xa9";
+            e += "\xf0\x9f\x98\x80";
+            for (size_t i = 0; i < 40000; i++) e += "\xc3\xa9";
+            EXPECT_EQ(file_bytes("f"), e + "\n");
+            install({line + u"\xd83d" + std::u16string(40000, u'\u00e9')});
+            EXPECT_FALSE(write("f"));
+            EXPECT_EQ(short_message(), "\"f\" Line 1 cannot be written in code page 65001");
+            EXPECT_EQ(file_bytes("f"), e + "\n");
+        }
+    }
+}
+
 TEST_F(Files, OpenModesAndGets) {
     put_file("g", std::string(600, 'x') + "\nend");
     EXPECT_EQ(text_open(path("g").c_str(), u"rx", CODE_MULTIBYTE), nullptr);
