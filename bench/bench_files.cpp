@@ -1,12 +1,15 @@
-// Reading and writing a large text file: the time of each direction and the
-// peak memory of the process, for "unix"/"multibyte" (UTF-8) and
-// "dos"/"unicode".  Each case runs in a child of its own, so that the peak
-// memory is that case's alone.
+// Reading and writing a large text file: the time of each direction, per
+// byte too, and the peak memory of the process, for "unix"/"multibyte"
+// (UTF-8) and "dos"/"unicode"; then the write of a file over itself as :w
+// does it, replaced whole (one name) and in place (two names, which takes
+// the preserve copy first).  Each case runs in a child of its own, so that
+// the peak memory is that case's alone.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +33,11 @@ long peak_kib() {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+long file_size(const std::string &name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
 // About 30 bytes a line, with a little non-ASCII text now and then.
@@ -72,6 +80,8 @@ void convert(const std::string &source, const std::string &target, int32_t forma
     text_write_file(window, out.c_str(), nullptr, nullptr, true);
 }
 
+double nanoseconds_per_byte(double seconds, long bytes) { return bytes > 0 ? seconds * 1e9 / bytes : 0; }
+
 void run_case(const char *label, int32_t format, int32_t codetype, const std::string &source,
               const std::string &target) {
     Window *window = start_editor();
@@ -86,8 +96,11 @@ void run_case(const char *label, int32_t format, int32_t codetype, const std::st
     start = std::chrono::steady_clock::now();
     bool written = text_write_file(window, out.c_str(), nullptr, nullptr, true);
     double write_time = seconds_since(start);
-    std::printf("%-15s %d lines  read %.3f s  write %.3f s%s  peak %ld KiB after reading, %ld KiB after writing\n",
-                label, n, read_time, write_time, written ? "" : " (write failed)", read_peak, peak_kib());
+    long bytes = file_size(source);
+    std::printf("%-20s %d lines  read %.3f s (%.2f ns/byte)  write %.3f s (%.2f ns/byte)%s  peak %ld KiB after "
+                "reading, %ld KiB after writing\n",
+                label, n, read_time, nanoseconds_per_byte(read_time, bytes), write_time,
+                nanoseconds_per_byte(write_time, bytes), written ? "" : " (write failed)", read_peak, peak_kib());
 }
 
 template <typename F> void in_child(F body) {
@@ -101,26 +114,40 @@ template <typename F> void in_child(F body) {
     waitpid(pid, nullptr, 0);
 }
 
+bool same_bytes(const std::string &a, const std::string &b) {
+    return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
+}
+
+// Reads a copy of the file and writes it over itself: "replaced" when it
+// has one name, "in place" when a second name keeps it from being replaced.
+void rewrite_case(const char *label, const std::string &source, const std::string &copy, bool second_name) {
+    std::system(("cp '" + source + "' '" + copy + "'").c_str());
+    std::string link_name = copy + ".link";
+    if (second_name) link(copy.c_str(), link_name.c_str());
+    in_child([&] { run_case(label, 5, CODE_MULTIBYTE, copy, copy); });
+    std::printf("%-20s written back byte for byte: %s\n", label, same_bytes(source, copy) ? "yes" : "NO");
+    unlink(link_name.c_str());
+    unlink(copy.c_str());
+}
+
 } // namespace
 
 int main() {
     std::string dir = "/tmp/qom-bench-files-" + std::to_string(getpid());
     std::system(("mkdir -p " + dir).c_str());
+    setenv("HOME", dir.c_str(), 1); // where the preserve copies go
     std::string unix_utf8 = dir + "/unix-utf8.txt", dos_utf16 = dir + "/dos-utf16.txt";
     make_file(unix_utf8);
     in_child([&] { convert(unix_utf8, dos_utf16, 2, CODE_UNICODE); });
-    for (const std::string &name : {unix_utf8, dos_utf16}) {
-        FILE *probe = std::fopen(name.c_str(), "rb");
-        std::fseek(probe, 0, SEEK_END);
-        std::printf("%s: %ld bytes\n", name.c_str(), std::ftell(probe));
-        std::fclose(probe);
-    }
+    for (const std::string &name : {unix_utf8, dos_utf16})
+        std::printf("%s: %ld bytes\n", name.c_str(), file_size(name));
     in_child([&] { run_case("unix/multibyte", 5, CODE_MULTIBYTE, unix_utf8, dir + "/out1.txt"); });
     in_child([&] { run_case("dos/unicode", 2, CODE_UNICODE, dos_utf16, dir + "/out2.txt"); });
-    bool same1 = std::system(("cmp -s " + unix_utf8 + " " + dir + "/out1.txt").c_str()) == 0;
-    bool same2 = std::system(("cmp -s " + dos_utf16 + " " + dir + "/out2.txt").c_str()) == 0;
-    std::printf("written back byte for byte: unix/multibyte %s, dos/unicode %s\n", same1 ? "yes" : "NO",
-                same2 ? "yes" : "NO");
+    std::printf("written back byte for byte: unix/multibyte %s, dos/unicode %s\n",
+                same_bytes(unix_utf8, dir + "/out1.txt") ? "yes" : "NO",
+                same_bytes(dos_utf16, dir + "/out2.txt") ? "yes" : "NO");
+    rewrite_case("over itself, replaced", unix_utf8, dir + "/again.txt", false);
+    rewrite_case("over itself, in place", unix_utf8, dir + "/again.txt", true);
     std::system(("rm -rf " + dir).c_str());
     return 0;
 }

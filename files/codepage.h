@@ -27,3 +27,11 @@ CodecResult codepage_encode(int32_t codepage, const char16_t *text, size_t count
 bool codepage_encodable(int32_t codepage, const char16_t *text, size_t count);
 // Whether this layer can convert with the code page at all.
 bool codepage_usable(int32_t codepage);
+// Whether a byte below 0x80 is always the ASCII character of its own, in
+// both directions, so that runs of ASCII need no conversion.
+bool codepage_keeps_ascii(int32_t codepage);
+
+// How many of the first count bytes are ASCII, each copied to its unit.
+size_t ascii_widen(const unsigned char *bytes, size_t count, char16_t *out);
+// How many of the first count units are ASCII, each copied to its byte.
+size_t ascii_narrow(const char16_t *text, size_t count, unsigned char *out);

@@ -182,6 +182,12 @@ bool codepage_usable(int32_t codepage) {
     return cv->utf8 || (cv->decoder != NO_ICONV && cv->encoder != NO_ICONV);
 }
 
+// Without a converter bytes are escapes, which leave ASCII alone too.
+bool codepage_keeps_ascii(int32_t codepage) {
+    Converter *cv = converter_for(codepage);
+    return cv->utf8 || cv->ascii || (cv->decoder == NO_ICONV && cv->encoder == NO_ICONV);
+}
+
 CodecResult codepage_decode(int32_t codepage, const unsigned char *bytes, size_t count, bool last, char16_t *out,
                             size_t room) {
     Converter *cv = converter_for(codepage);

@@ -136,6 +136,12 @@ bool encode_run(const PageInfo *pi, const char16_t *text, size_t count, unsigned
 
 bool codepage_usable(int32_t codepage) { return page_info(codepage)->usable; }
 
+// Unusable pages read bytes as escapes and write as UTF-8: ASCII stays.
+bool codepage_keeps_ascii(int32_t codepage) {
+    PageInfo *pi = page_info(codepage);
+    return pi->utf8 || pi->ascii || !pi->usable;
+}
+
 CodecResult codepage_decode(int32_t codepage, const unsigned char *bytes, size_t count, bool last, char16_t *out,
                             size_t room) {
     PageInfo *pi = page_info(codepage);

@@ -1,6 +1,7 @@
 // Files by UTF-16 name on POSIX: names go to the locale's bytes without
 // loss, and write permission is judged from the mode bits and access(2).
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,4 +44,13 @@ FILE *file_open(const char16_t *path, const char *mode) {
         return nullptr;
     }
     return stream;
+}
+
+// Linux alone can start the writing of a file's pages without waiting.
+void file_start_writeback(FILE *stream) {
+#ifdef __linux__
+    sync_file_range(fileno(stream), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)stream;
+#endif
 }

@@ -28,3 +28,6 @@ FILE *file_open(const char16_t *path, const char *mode) {
     wmode[i] = 0;
     return _wfopen(wide(path), wmode);
 }
+
+// The sync at the end writes everything; Windows has no way to start it early.
+void file_start_writeback(FILE *) {}

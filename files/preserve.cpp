@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t FORMAT_DOS = 2;
 constexpr int32_t PRESERVE_KEYS = 60;
-enum { PRESERVE_UNSAFE = 0, PRESERVE_STANDARD = 1 };
+enum { PRESERVE_UNSAFE = 0, PRESERVE_STANDARD = 1, PRESERVE_PARANOID = 3 };
 
 // A preserve file holds the user's text: only its owner may read it.
 TextFile *preserve_open(Window *window) {
@@ -60,6 +60,10 @@ bool preserve_before_write(Window *window) {
     const char16_t *name = window->buffer->preserve_name;
     if (mode == PRESERVE_STANDARD && name && file_exists(name) && keys_since_preserve < PRESERVE_KEYS) return true;
     return preserve_buffer(window);
+}
+
+bool preserve_before_replace(Window *window) {
+    return param_value(P_PRESERVE) != PRESERVE_PARANOID || preserve_buffer(window);
 }
 
 // A buffer shown in several windows is written once.

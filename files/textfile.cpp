@@ -1,6 +1,7 @@
-// The byte-to-character layer of text files.  Bytes move between the stream
-// and the handle's 64 KiB block a whole block at a time and are converted a
-// block at a time; text_getc and text_putc only step through the units.
+// The byte-to-character layer of text files, and the reading side of it.
+// Bytes move between the stream and the handle's 64 KiB block a whole block
+// at a time and are converted a block at a time; text_getc only steps
+// through the units, and the line reader takes them a block at a time.
 #include <cstring>
 
 #include "files/codepage.h"
@@ -31,7 +32,36 @@ bool stream_mode(const char16_t *mode, char *out, bool *reading_only, bool *appe
     return true;
 }
 
-int32_t codepage() { return param_value(P_CODEPAGE); }
+// A byte below 0x80 that follows another such byte begins a character of
+// its own in every page that keeps ASCII: the one before it ended one.
+size_t ascii_pair_after(const unsigned char *bytes, size_t pos, size_t count) {
+    size_t i = pos + 1;
+    while (i < count && !(bytes[i] < 0x80 && bytes[i - 1] < 0x80)) i++;
+    return i;
+}
+
+// Runs of ASCII are copied; only what lies between them goes through the
+// code page, cut where a character surely begins.
+size_t decode_multibyte(TextFile *f, size_t count, bool last) {
+    int32_t page = f->codepage;
+    bool ascii = f->keeps_ascii;
+    size_t pos = 0, w = 0;
+    while (pos < count && w < TEXT_BLOCK) {
+        if (ascii) {
+            size_t room = TEXT_BLOCK - w,
+                   n = ascii_widen(f->bytes + pos, count - pos < room ? count - pos : room, f->units + w);
+            pos += n, w += n;
+            if (pos == count || w == TEXT_BLOCK) break;
+        }
+        size_t end = ascii ? ascii_pair_after(f->bytes, pos, count) : count;
+        CodecResult r =
+            codepage_decode(page, f->bytes + pos, end - pos, last || end < count, f->units + w, TEXT_BLOCK - w);
+        pos += r.read, w += r.written;
+        if (pos < end) break; // a character the next block completes, or no room left
+    }
+    f->unit_count = w;
+    return pos;
+}
 
 // Converts the bytes at the block's front; answers how many were used.
 size_t decode_block(TextFile *f, size_t count, bool last) {
@@ -47,11 +77,7 @@ size_t decode_block(TextFile *f, size_t count, bool last) {
         for (size_t i = 0; i < count; i++) f->units[i] = f->bytes[i];
         f->unit_count = count;
         return count;
-    case CODE_MULTIBYTE: {
-        CodecResult r = codepage_decode(codepage(), f->bytes, count, last, f->units, TEXT_BLOCK);
-        f->unit_count = r.written;
-        return r.read;
-    }
+    case CODE_MULTIBYTE: return decode_multibyte(f, count, last);
     default: f->unit_count = 0; return count;
     }
 }
@@ -74,37 +100,6 @@ bool refill(TextFile *f) {
         if (f->unit_count > 0) return true;
         if (f->at_end && used == 0) return false;
     }
-}
-
-// Converts the gathered units and writes their bytes.  Without last, a high
-// surrogate at the end stays gathered until its partner comes.
-bool flush_units(TextFile *f, bool last) {
-    size_t done = 0;
-    while (done < f->unit_count) {
-        size_t left = f->unit_count - done, read = 0, written = 0;
-        const char16_t *u = f->units + done;
-        if (f->codetype == CODE_UNICODE) {
-            read = left < TEXT_BLOCK / 2 ? left : TEXT_BLOCK / 2;
-            for (size_t i = 0; i < read; i++) {
-                f->bytes[2 * i] = static_cast<unsigned char>(u[i] & 0xFF);
-                f->bytes[2 * i + 1] = static_cast<unsigned char>(u[i] >> 8);
-            }
-            written = 2 * read;
-        } else if (f->codetype == CODE_BINARY) {
-            read = written = left < TEXT_BLOCK ? left : TEXT_BLOCK;
-            for (size_t i = 0; i < read; i++) f->bytes[i] = static_cast<unsigned char>(u[i] & 0xFF);
-        } else {
-            // Writers check that the text converts before they open the file.
-            CodecResult r = codepage_encode(codepage(), u, left, last, f->bytes, TEXT_BLOCK);
-            read = r.read, written = r.written;
-        }
-        if (written > 0 && std::fwrite(f->bytes, 1, written, f->stream) != written) f->failed = true;
-        done += read;
-        if (read == 0) break;
-    }
-    std::memmove(f->units, f->units + done, (f->unit_count - done) * sizeof(char16_t));
-    f->unit_count -= done;
-    return !f->failed;
 }
 
 // The first block of a file opened for reading, and its byte-order mark.
@@ -130,14 +125,7 @@ bool start_writing(TextFile *f, bool append) {
     return std::fwrite(mark, 2, 1, f->stream) == 1;
 }
 
-} // namespace
-
-TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype) {
-    char cmode[4];
-    bool reading_only = false, append = false;
-    if (!stream_mode(mode, cmode, &reading_only, &append)) return nullptr;
-    FILE *stream = file_open(path, cmode);
-    if (!stream) return nullptr;
+TextFile *new_handle(FILE *stream, int32_t codetype, bool writing) {
     std::setvbuf(stream, nullptr, _IONBF, 0); // the handle's block is the buffer
     TextFile *f = static_cast<TextFile *>(alloc_mem(sizeof(TextFile)));
     if (!f) {
@@ -146,11 +134,27 @@ TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype
     }
     f->stream = stream;
     f->codetype = codetype;
+    f->codepage = param_value(P_CODEPAGE);
+    f->keeps_ascii = codepage_keeps_ascii(f->codepage);
     f->pushed = -1;
     f->pending = 0;
-    f->writing = !reading_only;
+    f->writing = writing;
     f->at_end = f->failed = false;
-    f->unit_pos = f->unit_count = 0;
+    f->bytes_held = f->unstarted = f->unit_pos = f->unit_count = 0;
+    f->to_disk = false;
+    return f;
+}
+
+} // namespace
+
+TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype) {
+    char cmode[4];
+    bool reading_only = false, append = false;
+    if (!stream_mode(mode, cmode, &reading_only, &append)) return nullptr;
+    FILE *stream = file_open(path, cmode);
+    if (!stream) return nullptr;
+    TextFile *f = new_handle(stream, codetype, !reading_only);
+    if (!f) return nullptr;
     if (reading_only) {
         start_reading(f, codetype);
     } else if (!start_writing(f, append)) {
@@ -161,13 +165,24 @@ TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype
     return f;
 }
 
+TextFile *text_attach(FILE *stream, int32_t codetype) {
+    TextFile *f = new_handle(stream, codetype, true);
+    if (f && !start_writing(f, false)) {
+        std::fclose(stream);
+        free_mem(f);
+        return nullptr;
+    }
+    return f;
+}
+
 int text_close(TextFile *f) {
-    bool ok = true;
-    if (f->writing) ok = flush_units(f, true);
+    bool ok = !f->writing || text_flush(f);
     if (std::fclose(f->stream) != 0) ok = false;
     free_mem(f);
     return ok ? 0 : -1;
 }
+
+bool text_next_block(TextFile *f) { return !f->writing && refill(f); }
 
 int32_t text_getc(TextFile *f) {
     if (f->pushed >= 0) {
@@ -193,26 +208,4 @@ char16_t *text_gets(char16_t *buffer, int32_t n, TextFile *f) {
     }
     buffer[i] = 0;
     return i > 0 ? buffer + i : nullptr;
-}
-
-int32_t text_putc(int32_t c, TextFile *f) {
-    if (!f->writing || f->failed) return -1;
-    if (f->codetype < CODE_MULTIBYTE || f->codetype > CODE_BINARY) return c;
-    if (f->unit_count == TEXT_BLOCK && !flush_units(f, false)) return -1;
-    f->units[f->unit_count++] = static_cast<char16_t>(c);
-    return c;
-}
-
-int32_t text_puts(const char16_t *s, TextFile *f) {
-    if (!f->writing || f->failed) return -1;
-    size_t length = wstr_len(s), done = 0;
-    if (f->codetype < CODE_MULTIBYTE || f->codetype > CODE_BINARY) return static_cast<int32_t>(length);
-    while (done < length) {
-        if (f->unit_count == TEXT_BLOCK && !flush_units(f, false)) return -1;
-        size_t room = TEXT_BLOCK - f->unit_count, n = length - done < room ? length - done : room;
-        std::memcpy(f->units + f->unit_count, s + done, n * sizeof(char16_t));
-        f->unit_count += n;
-        done += n;
-    }
-    return static_cast<int32_t>(length);
 }

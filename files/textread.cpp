@@ -1,7 +1,14 @@
 // Reading a text file into a chain of lines.  Reading is tolerant: a
 // two-character line end also accepts either character alone, and the first
 // line of a file being edited may switch the format to the one it uses.
+//
+// The converted block is searched for the few characters that mean
+// something here (the terminators, NUL and the end-of-file character, all
+// control characters); what lies between them is text, taken whole.  A line
+// that lies inside one block becomes a line straight from the block; one cut
+// by a block's end or by a dropped NUL is gathered in the area first.
 #include <cstring>
+#include <initializer_list>
 
 #include "display/message.h"
 #include "files/format.h"
@@ -20,7 +27,10 @@ struct LineReader {
     bool detect;
     char16_t *area;
     size_t capacity;
-    size_t pos;
+    size_t pos;       // characters of the line in the area
+    size_t run_start; // the line's latest characters, still in the block
+    size_t run_length;
+    uint32_t stops; // the control characters that end a run of text, one bit each
     ReadState state;
     int32_t chars;
     int32_t nuls;
@@ -28,11 +38,42 @@ struct LineReader {
     LineChain lines;
 };
 
-// Room for one more character and the terminator.  The area doubles, so a
-// line of millions of characters costs no more than a short one per byte.
-bool make_room(LineReader *r) {
-    if (r->pos + 1 < r->capacity) return true;
+void set_stops(LineReader *r) {
+    const TextFormat &f = current_format;
+    uint32_t stops = 1; // NUL
+    for (int32_t c : {f.first_terminator, f.second_terminator, f.eof_char})
+        if (c >= 0 && c < 32) stops |= 1u << c;
+    r->stops = stops;
+}
+
+bool stops_run(uint32_t stops, char16_t c) { return c < 32 && ((stops >> c) & 1); }
+
+// Whether any of four units is a control character, all four at once: a
+// unit below 32 is the only one whose subtraction borrows into its top bit
+// while that bit was clear.
+bool any_control(const char16_t *units) {
+    uint64_t group;
+    std::memcpy(&group, units, sizeof group);
+    return ((group - 0x0020002000200020ull) & ~group & 0x8000800080008000ull) != 0;
+}
+
+// The first unit from i on that ends a run of text, or end.
+size_t find_stop(const char16_t *units, size_t i, size_t end, uint32_t stops) {
+    for (;;) {
+        while (i + 4 <= end && !any_control(units + i)) i += 4;
+        size_t limit = i + 4 < end ? i + 4 : end;
+        for (; i < limit; i++)
+            if (stops_run(stops, units[i])) return i;
+        if (i >= end) return end;
+    }
+}
+
+// Room for count more characters.  The area doubles, so a line of millions
+// of characters costs no more than a short one per byte.
+bool make_room(LineReader *r, size_t count) {
+    if (r->pos + count <= r->capacity) return true;
     size_t capacity = r->capacity * 2;
+    while (capacity < r->pos + count) capacity *= 2;
     char16_t *area = alloc_wchars(capacity);
     if (!area) return false;
     std::memcpy(area, r->area, r->pos * sizeof(char16_t));
@@ -42,64 +83,122 @@ bool make_room(LineReader *r) {
     return true;
 }
 
+// Moves the characters still in the block to the area, before the block
+// changes or something else joins the line.
+bool gather_run(LineReader *r) {
+    if (r->run_length == 0) return true;
+    if (!make_room(r, r->run_length)) return false;
+    std::memcpy(r->area + r->pos, r->file->units + r->run_start, r->run_length * sizeof(char16_t));
+    r->pos += r->run_length;
+    r->run_length = 0;
+    return true;
+}
+
 bool complete_line(LineReader *r) {
     r->detect = false; // only the first line may change the parameters
-    Line *line = new_line(static_cast<int32_t>(r->pos + 1));
+    Line *line = nullptr;
+    if (r->pos == 0) {
+        line = new_packed_line(r->file->units + r->run_start, static_cast<int32_t>(r->run_length));
+    } else if (gather_run(r)) {
+        line = new_packed_line(r->area, static_cast<int32_t>(r->pos));
+    }
     if (!line) return false;
-    std::memcpy(line->text, r->area, r->pos * sizeof(char16_t));
-    line->text[r->pos] = 0;
     chain_append(&r->lines, line);
-    r->pos = 0;
+    r->pos = r->run_length = 0;
     r->state = LINE_START;
     return true;
 }
 
-bool store(LineReader *r, int32_t c) {
-    if (c == 0) {
-        r->nuls++;
-        return true;
-    }
-    if (!make_room(r)) return false;
-    r->area[r->pos++] = static_cast<char16_t>(c);
-    r->state = IN_LINE;
+// A switch of format on the first line changes the characters that matter.
+bool find_single(LineReader *r, int32_t c) {
+    if (!format_find_single(c, r->detect)) return false;
+    if (r->detect) set_stops(r);
     return true;
+}
+
+// The text up to the next character that matters: 0 go on, 1 a character
+// that matters is next.
+int take_run(LineReader *r) {
+    TextFile *f = r->file;
+    size_t start = f->unit_pos, end = f->unit_count, i = find_stop(f->units, start, end, r->stops);
+    if (i == start) return 1;
+    if (r->run_length == 0) r->run_start = start;
+    r->run_length += i - start;
+    r->chars += static_cast<int32_t>(i - start);
+    r->state = IN_LINE;
+    f->unit_pos = i;
+    return i < end ? 1 : 0;
 }
 
 // One character in states line start and in line: 1 line complete, 0 go on,
 // -1 out of memory.
-int take_in_line(LineReader *r, int32_t c) {
+int take_in_line(LineReader *r, char16_t c) {
     const TextFormat &f = current_format;
     if (c == f.first_terminator) {
         if (f.second_terminator == -1) return 1;
         r->state = AFTER_FIRST;
         return 0;
     }
-    if (f.second_terminator != -1 && c == f.second_terminator && f.fallback && format_find_single(c, r->detect))
+    if (f.second_terminator != -1 && c == f.second_terminator && f.fallback && find_single(r, c))
         return 1; // a lone LF under "dos" or "tos"
-    return store(r, c) ? 0 : -1;
+    if (c == 0) {
+        r->nuls++;
+        return gather_run(r) ? 0 : -1; // the text after it no longer follows in the block
+    }
+    // A character that ends runs under no format in force now: text after all.
+    if (!gather_run(r) || !make_room(r, 1)) return -1;
+    r->area[r->pos++] = c;
+    r->state = IN_LINE;
+    return 0;
 }
 
-int take_after_first(LineReader *r, int32_t c) {
+// The character after a first terminator; consumed tells whether it was
+// taken, or is to be read again under the format current by then.
+int take_after_first(LineReader *r, char16_t c, bool *consumed) {
     const TextFormat &f = current_format;
-    if (c == f.second_terminator) return 1;
+    *consumed = c == f.second_terminator;
+    if (*consumed) return 1;
     int32_t first = f.first_terminator;
-    text_ungetc(c, r->file);                                          // read again, under the format current by then
-    if (f.fallback && format_find_single(first, r->detect)) return 1; // a lone CR
-    return store(r, first) ? 0 : -1;
+    if (f.fallback && find_single(r, first)) return 1; // a lone CR
+    if (!gather_run(r) || !make_room(r, 1)) return -1;
+    r->area[r->pos++] = static_cast<char16_t>(first);
+    r->state = IN_LINE;
+    return 0;
+}
+
+// At the end of the file or its end-of-file character.
+bool finish(LineReader *r) {
+    if (r->state == LINE_START) return true;
+    r->incomplete = true; // a pending first terminator is dropped
+    return complete_line(r);
+}
+
+// One character that matters: 1 the read is over, 0 go on, -1 out of memory.
+int take_special(LineReader *r) {
+    TextFile *f = r->file;
+    char16_t c = f->units[f->unit_pos];
+    if (c == current_format.eof_char) return finish(r) ? 1 : -1;
+    // A character read again after a lone first terminator counts twice.
+    r->chars++;
+    bool consumed = true;
+    int result = r->state == AFTER_FIRST ? take_after_first(r, c, &consumed) : take_in_line(r, c);
+    if (consumed) f->unit_pos++;
+    if (result < 0 || (result > 0 && !complete_line(r))) return -1;
+    return 0;
 }
 
 // The read loop: false when memory ran out.
 bool read_lines(LineReader *r) {
+    TextFile *f = r->file;
+    set_stops(r);
     for (;;) {
-        int32_t c = text_getc(r->file);
-        if (c == -1 || c == current_format.eof_char) {
-            if (r->state == LINE_START) return true;
-            r->incomplete = true; // a pending first terminator is dropped
-            return complete_line(r);
+        if (f->unit_pos == f->unit_count) {
+            if (!gather_run(r)) return false;
+            if (!text_next_block(f)) return finish(r);
         }
-        r->chars++;
-        int result = r->state == AFTER_FIRST ? take_after_first(r, c) : take_in_line(r, c);
-        if (result < 0 || (result > 0 && !complete_line(r))) return false;
+        if (r->state != AFTER_FIRST && take_run(r) == 0) continue;
+        int result = take_special(r);
+        if (result != 0) return result > 0;
     }
 }
 

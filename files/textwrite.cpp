@@ -1,13 +1,27 @@
-// Writing a range of a buffer's lines as a text file.
+// Writing a range of a buffer's lines as a text file.  A file that a new one
+// can replace without changing what it is gets a new file beside it, written
+// in one pass and renamed over it once it is on the disk: a line the code
+// page cannot hold, or a failed write, leaves the old file untouched.  Any
+// other file is written in place, after the preserve copy and after every
+// line is known to convert, since a failure there would lose it.
 #include "display/message.h"
 #include "files/codepage.h"
 #include "files/format.h"
 #include "files/preserve.h"
+#include "files/replacement.h"
 #include "files/textfile.h"
 #include "params/params.h"
 #include "text/model.h"
 
 namespace {
+
+enum PutResult { PUT_DONE, PUT_FAILED, PUT_REFUSED };
+
+struct Written {
+    int32_t chars;
+    int32_t lines;
+    Line *refused; // the first line the code page cannot hold
+};
 
 void select_parameters() {
     format_select(param_value(P_FORMAT));
@@ -15,6 +29,11 @@ void select_parameters() {
 }
 
 bool past_end(const Buffer *buffer, const Line *line) { return !line || line == buffer->tail || !line_next(line); }
+
+void show_refused(Window *window, const char16_t *path, const Line *line) {
+    show_error(window, u"\"%s\" Line %ld cannot be written in code page %d", path,
+               static_cast<int32_t>(line_number(line)), param_value(P_CODEPAGE));
+}
 
 // A character the code page cannot hold would be written as '?': the file
 // is left alone instead, and the first line that cannot be written named.
@@ -24,8 +43,7 @@ bool range_converts(Window *window, const char16_t *path, Line *first, Line *las
     int32_t codepage = param_value(P_CODEPAGE);
     for (Line *line = first ? first : buffer->first; !past_end(buffer, line); line = line_next(line)) {
         if (!codepage_encodable(codepage, line->text, wstr_len(line->text))) {
-            show_error(window, u"\"%s\" Line %ld cannot be written in code page %d", path,
-                       static_cast<int32_t>(line_number(line)), codepage);
+            show_refused(window, path, line);
             return false;
         }
         if (line == last) break;
@@ -37,38 +55,36 @@ bool whole_buffer(const Buffer *buffer, const Line *first, const Line *last) {
     return (!first || first == buffer->first) && (!last || last == last_line(buffer));
 }
 
-} // namespace
-
-bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t *chars, int32_t *lines,
-                      int32_t format) {
+// Each line is measured and encoded in one pass, its terminators encoded
+// once for all; with check, the first line the code page cannot hold ends
+// the write.
+PutResult put_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t format, bool check, Written *out) {
     Buffer *buffer = window->buffer;
     const TextFormat &f = text_formats[format >= 0 && format < FORMAT_COUNT ? format : 2];
-    int32_t char_count = 0, line_count = 0;
-    for (Line *line = first ? first : buffer->first; !past_end(buffer, line); line = line_next(line)) {
-        int32_t n = text_puts(line->text, file);
-        if (n < 0 || text_putc(f.first_terminator, file) < 0 ||
-            (f.second_terminator != -1 && text_putc(f.second_terminator, file) < 0)) {
-            text_close(file);
-            return false;
+    const char16_t ends[2] = {static_cast<char16_t>(f.first_terminator), static_cast<char16_t>(f.second_terminator)};
+    size_t end_length = f.second_terminator != -1 ? 2 : 1;
+    unsigned char end_bytes[SHORT_ENCODING];
+    size_t end_count = text_encode_short(file, ends, end_length, end_bytes);
+    *out = {};
+    Line *next = nullptr;
+    for (Line *line = first ? first : buffer->first; line && line != buffer->tail; line = next) {
+        next = line_next(line);
+        if (!next) break;
+        size_t length = 0;
+        bool exact = true;
+        if (!text_write_line(file, line->text, end_bytes, end_count, &length, &exact)) return PUT_FAILED;
+        if (check && !exact) {
+            out->refused = line;
+            return PUT_REFUSED;
         }
-        char_count += n + (f.second_terminator != -1 ? 2 : 1);
-        line_count++;
+        out->chars += static_cast<int32_t>(length + end_length);
+        out->lines++;
         if (line == last) break;
     }
-    if (text_close(file) != 0) return false;
-    if (chars) *chars = char_count;
-    if (lines) *lines = line_count;
-    return true;
+    return PUT_DONE;
 }
 
-bool text_write_file(Window *window, const char16_t *path, Line *first, Line *last, bool force) {
-    Buffer *buffer = window->buffer;
-    select_parameters();
-    if ((param_value(P_READONLY) || (buffer->flags & BUF_READONLY)) && !force) {
-        show_error(window, u"\"%s\" File is read only", path);
-        return false;
-    }
-    show_message(window, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
+bool write_in_place(Window *window, const char16_t *path, Line *first, Line *last, Written *out) {
     if (!preserve_before_write(window)) return false;
     if (!file_writable(path)) {
         show_error(window, u"\"%s\" Permission denied", path);
@@ -80,9 +96,59 @@ bool text_write_file(Window *window, const char16_t *path, Line *first, Line *la
         show_error(window, u"Can't write \"%s\"", path);
         return false;
     }
-    int32_t chars = 0, lines = 0;
-    if (!text_write_lines(window, file, first, last, &chars, &lines, param_value(P_FORMAT))) return false;
-    show_message(window, u"\"%s\" [%s,%s] %ld/%ld", path, current_codetype_name, current_format_name, lines, chars);
+    PutResult result = put_lines(window, file, first, last, param_value(P_FORMAT), false, out);
+    return text_close(file) == 0 && result == PUT_DONE;
+}
+
+// The new file is complete and on the disk before it takes the name.
+bool finish_replacement(TextFile *file, PutResult result, const char16_t *temp, const char16_t *path) {
+    bool ok = result == PUT_DONE && text_flush(file) && file_sync(file->stream);
+    if (text_close(file) != 0) ok = false;
+    return ok && file_rename_over(temp, path);
+}
+
+bool write_replacing(Window *window, const char16_t *path, Line *first, Line *last, Written *out) {
+    if (!preserve_before_replace(window)) return false;
+    char16_t *temp = nullptr;
+    FILE *stream = file_create_beside(path, &temp);
+    // A folder that takes no new file may still let the file be written.
+    if (!stream) return write_in_place(window, path, first, last, out);
+    TextFile *file = text_attach(stream, current_codetype);
+    if (file) file->to_disk = true;
+    PutResult result = file ? put_lines(window, file, first, last, param_value(P_FORMAT), true, out) : PUT_FAILED;
+    bool ok = file && finish_replacement(file, result, temp, path);
+    if (!ok) file_delete(temp);
+    free_mem(temp);
+    if (result == PUT_REFUSED) show_refused(window, path, out->refused);
+    return ok;
+}
+
+} // namespace
+
+bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t *chars, int32_t *lines,
+                      int32_t format) {
+    Written written;
+    PutResult result = put_lines(window, file, first, last, format, false, &written);
+    if (text_close(file) != 0 || result != PUT_DONE) return false;
+    if (chars) *chars = written.chars;
+    if (lines) *lines = written.lines;
+    return true;
+}
+
+bool text_write_file(Window *window, const char16_t *path, Line *first, Line *last, bool force) {
+    Buffer *buffer = window->buffer;
+    select_parameters();
+    if ((param_value(P_READONLY) || (buffer->flags & BUF_READONLY)) && !force) {
+        show_error(window, u"\"%s\" File is read only", path);
+        return false;
+    }
+    show_message(window, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
+    Written written = {};
+    bool ok = file_replaceable(path) ? write_replacing(window, path, first, last, &written)
+                                     : write_in_place(window, path, first, last, &written);
+    if (!ok) return false;
+    show_message(window, u"\"%s\" [%s,%s] %ld/%ld", path, current_codetype_name, current_format_name, written.lines,
+                 written.chars);
     if (param_value(P_PRESERVE) < 3 && buffer->preserve_name) file_delete(buffer->preserve_name);
     if (whole_buffer(buffer, first, last)) buffer->flags &= ~BUF_MODIFIED;
     select_parameters();

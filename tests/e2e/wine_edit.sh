@@ -58,9 +58,12 @@ tm send-keys -t qom ':q' Enter
 wait_row 24 "Some buffers not written (use ! to override)"
 [ -f "$work/status" ] && fail "qom left with unwritten changes"
 
+# A plain file with one name is replaced by a new one, not rewritten.
+inode=$(stat -c %i "$work/cwd/f")
 tm send-keys -t qom ':wq' Enter
 wait_status 0
 same_bytes "$work/cwd/f" 'one\r\ngee\r\ngee\r\ntwo\r\n'
+[ "$(stat -c %i "$work/cwd/f")" != "$inode" ] || fail "f was written in place, not replaced"
 
 # A filter through the command interpreter replaces the lines with its
 # output (the rows below move up on the console), and u brings them back.
@@ -130,4 +133,8 @@ wait_row 24 '"fresh" [multibyte,dos] 2/7'
 tm send-keys -t qom ':q' Enter
 wait_status 0
 same_bytes "$work/cwd/fresh" '\r\ngee\r\n'
+# Every write above put a new file in the place of the old one (or of none):
+# none of those new files may be left under a name of its own.
+leftover=$(ls -A "$work/cwd" | grep -v -x -e f -e g -e copy -e shell.out -e fruit -e keys -e kept -e bytes -e out -e fresh)
+[ -z "$leftover" ] || fail "files left beside the ones written: $leftover"
 echo "wine_edit $exe: passed"

@@ -3,11 +3,15 @@
 // and their heirs, line ranges, comparing windows and command files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -77,6 +81,18 @@ class ExCommands : public WindowTest {
         return out;
     }
     static Line *line(uint32_t n) { return line_at(current_buffer, n); }
+    // The names in the current folder, hidden ones too, sorted.
+    static std::string entries() {
+        std::vector<std::string> names;
+        DIR *d = opendir(".");
+        for (dirent *e; d && (e = readdir(d));)
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        if (d) closedir(d);
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const auto &n : names) out += (out.empty() ? "" : "|") + n;
+        return out;
+    }
 
     bool edit(const std::string &name, bool bang = false) {
         return ex_edit(current_window, bang, name.empty() ? nullptr : u16(name).c_str());
@@ -219,6 +235,32 @@ TEST_F(ExCommands, AFullDiskSaysTheWriteFailedAndKeepsTheBuffer) {
     EXPECT_EQ(message(), "\"/dev/full\" Can't write");
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
     EXPECT_EQ(lines().size(), big.size());
+}
+
+// The same for a file that is replaced whole, failing part way (at the
+// limit on a file's size, which fails a write as a full disk does): the old
+// file stays byte for byte, and nothing is left beside it.
+TEST_F(ExCommands, AWriteThatFailsPartWayLeavesTheOldFileAndNothingBesideIt) {
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    if (old_limit.rlim_max != RLIM_INFINITY && old_limit.rlim_max < 100000) GTEST_SKIP() << "file size limit";
+    put_file("f", "old\n");
+    put_file("big", std::string(200000, 'x') + "\n");
+    edit("f");
+    ex_read(current_window, u"big", line(1));
+    ASSERT_TRUE(current_buffer->flags & BUF_MODIFIED);
+    struct rlimit limit = {100000, old_limit.rlim_max};
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool written = ex_write(current_window, nullptr, nullptr, nullptr, false);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(message(), "\"f\" Can't write");
+    EXPECT_EQ(file_bytes("f"), "old\n");
+    EXPECT_EQ(entries(), "big|f");
+    EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
+    EXPECT_EQ(lines(), "old|" + std::string(200000, 'x'));
 }
 
 TEST_F(ExCommands, XitDoesNotLeaveWhenTheWriteFails) {

@@ -3,8 +3,10 @@
 // conversion without loss, and the file tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,6 +88,24 @@ class Files : public StartedEditorTest<Files> {
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+
+    // The names in the temporary folder, hidden ones too, sorted.
+    std::string entries() const {
+        std::vector<std::string> names;
+        DIR *d = opendir(dir.c_str());
+        for (dirent *e; d && (e = readdir(d));)
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        if (d) closedir(d);
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const auto &n : names) out += (out.empty() ? "" : "|") + n;
+        return out;
+    }
+    struct stat status(const std::string &name) const {
+        struct stat st = {};
+        EXPECT_EQ(lstat(native(name).c_str(), &st), 0) << name;
+        return st;
     }
 
     std::string message() const { return utf8(gs_text(&window->message)); }
@@ -185,6 +205,143 @@ TEST_F(Files, ReadLoopTable) {
         EXPECT_EQ(param_value(P_FORMAT), c.format_after) << c.what;
         EXPECT_EQ((params[P_FORMAT].flags & PARAM_CHANGED) != 0, c.format_after != c.format) << c.what;
         EXPECT_EQ(current_format_name, format_names[c.format_after]) << c.what;
+    }
+}
+
+// The characters that matter to the read loop, where a block of the file
+// ends: each case gives the lines and counts a read one character at a time
+// gives, and the files in a canonical form write back byte for byte.
+TEST_F(Files, BlockBoundariesChangeNothing) {
+    using namespace std::string_literals;
+    const size_t B = TEXT_BLOCK;
+    const std::string a1(B - 1, 'a');
+    const std::u16string u1(B - 1, u'a');
+    std::string wide_a; // UTF-16 "a" up to the end of the first block, after the mark
+    for (size_t i = 0; i < B / 2 - 2; i++) wide_a += "a\0"s;
+    struct Case {
+        const char *what;
+        int32_t format, codetype;
+        std::string bytes;
+        Lines lines;
+        std::string summary;
+        int32_t format_after;
+        bool writes_back;
+    };
+    auto count = [](size_t n) { return std::to_string(n); };
+    const Case cases[] = {
+        {"CR LF split", 2, CODE_MULTIBYTE, a1 + "\r\nb\r\n", {u1, u"b"}, " [multibyte,dos] 2/" + count(B + 4), 2, true},
+        {"lone CR at the end, first line",
+         2,
+         CODE_MULTIBYTE,
+         a1 + "\rb\r",
+         {u1, u"b"},
+         " [multibyte,macintosh] 2/" + count(B + 3),
+         1,
+         true},
+        {"lone LF after the end, first line",
+         2,
+         CODE_MULTIBYTE,
+         std::string(B, 'a') + "\nb\r\n",
+         {std::u16string(B, u'a'), u"b\r"},
+         " [multibyte,unix] 2/" + count(B + 4),
+         5,
+         true},
+        {"two-byte character split",
+         5,
+         CODE_MULTIBYTE,
+         a1 + "\xc3\xa9\n",
+         {u1 + u"\u00e9"},
+         " [multibyte,unix] 1/" + count(B + 1),
+         5,
+         true},
+        {"four-byte character split",
+         5,
+         CODE_MULTIBYTE,
+         std::string(B - 2, 'a') + "\xf0\x9f\x98\x80\n",
+         {std::u16string(B - 2, u'a') + u"\U0001F600"},
+         " [multibyte,unix] 1/" + count(B + 1),
+         5,
+         true},
+        {"invalid byte at the end",
+         5,
+         CODE_MULTIBYTE,
+         a1 + "\xff\n",
+         {u1 + u"\xdcff"},
+         " [multibyte,unix] 1/" + count(B + 1),
+         5,
+         true},
+        {"NUL at the end",
+         5,
+         CODE_MULTIBYTE,
+         a1 + "\0b\n"s,
+         {u1 + u"b"},
+         " [multibyte,unix] 1/" + count(B + 2) + " (1 null character)",
+         5,
+         false},
+        {"NUL after the end",
+         5,
+         CODE_MULTIBYTE,
+         std::string(B, 'a') + "\0b\n"s,
+         {std::u16string(B, u'a') + u"b"},
+         " [multibyte,unix] 1/" + count(B + 3) + " (1 null character)",
+         5,
+         false},
+        {"Ctrl-Z after the end",
+         2,
+         CODE_MULTIBYTE,
+         std::string(B, 'a') + "\x1a" + "b\r\n",
+         {std::u16string(B, u'a')},
+         " [multibyte,dos] 1/" + count(B) + " (incomplete last line)",
+         2,
+         false},
+        {"CR at the end, Ctrl-Z after it",
+         2,
+         CODE_MULTIBYTE,
+         a1 + "\r\x1a",
+         {u1},
+         " [multibyte,dos] 1/" + count(B) + " (incomplete last line)",
+         2,
+         false},
+        {"line end fills the block",
+         5,
+         CODE_MULTIBYTE,
+         a1 + "\nb\n",
+         {u1, u"b"},
+         " [multibyte,unix] 2/" + count(B + 2),
+         5,
+         true},
+        {"binary CR LF split",
+         2,
+         CODE_BINARY,
+         a1 + "\r\nb\xff\r\n",
+         {u1, u"b\u00ff"},
+         " [binary,dos] 2/" + count(B + 5),
+         2,
+         true},
+        {"UTF-16 CR LF split",
+         2,
+         CODE_MULTIBYTE,
+         "\xff\xfe"s + wide_a + "\r\0\n\0b\0\r\0\n\0"s,
+         {std::u16string(B / 2 - 2, u'a'), u"b"},
+         " [unicode,dos] 2/" + count(B / 2 + 3),
+         2,
+         true},
+    };
+    for (const Case &c : cases) {
+        param_init();
+        param_store(P_CODEPAGE, 65001);
+        param_store(P_FORMAT, c.format);
+        param_store(P_CODETYPE, c.codetype);
+        put_file("f", c.bytes);
+        Lines lines;
+        ASSERT_EQ(read("f", &lines), static_cast<int32_t>(c.lines.size())) << c.what;
+        EXPECT_TRUE(lines == c.lines) << c.what;
+        EXPECT_EQ(short_message(), "\"f\"" + c.summary) << c.what;
+        EXPECT_EQ(param_value(P_FORMAT), c.format_after) << c.what;
+        if (!c.writes_back) continue;
+        install(lines);
+        ASSERT_TRUE(write("back")) << c.what;
+        EXPECT_EQ(file_bytes("back"), c.bytes) << c.what;
     }
 }
 
@@ -332,6 +489,113 @@ TEST_F(Files, WritingKeepsTheFileItself) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(st.st_nlink, 2u);
     EXPECT_EQ(file_bytes("other"), "new\r\n");
+}
+
+// A file that a new one can take the place of is replaced whole: another
+// file under the old name, with the old permission bits.  Anything a new
+// file would not keep (a second name, a link, another owner) is written in
+// place, the same file.
+TEST_F(Files, ReplacedOrWrittenInPlaceTheFileStaysWhatItWas) {
+    struct Case {
+        const char *what;
+        mode_t mode;
+        const char *twin; // a second name, or a link to the file
+        bool symbolic;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"one name", 0640, nullptr, false, true},
+        {"unusual bits", 0604, nullptr, false, true},
+        {"two names", 0640, "twin", false, false},
+        {"through a symbolic link", 0600, "link", true, false},
+    };
+    for (const Case &c : cases) {
+        std::system(("rm -f '" + dir + "'/*").c_str());
+        put_file("f", "old\n");
+        chmod(native("f").c_str(), c.mode);
+        std::string name = "f";
+        if (c.twin && c.symbolic) {
+            ASSERT_EQ(symlink("f", native(c.twin).c_str()), 0);
+            name = c.twin;
+        } else if (c.twin) {
+            ASSERT_EQ(link(native("f").c_str(), native(c.twin).c_str()), 0);
+        }
+        std::string before = entries();
+        ino_t inode = status("f").st_ino;
+        install({u"new"});
+        ASSERT_TRUE(write(name)) << c.what;
+        EXPECT_EQ(short_message(), "\"" + name + "\" [multibyte,dos] 1/5") << c.what;
+        EXPECT_EQ(file_bytes("f"), "new\r\n") << c.what;
+        if (c.twin) {
+            EXPECT_EQ(file_bytes(c.twin), "new\r\n") << c.what;
+        }
+        EXPECT_EQ(status("f").st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(status("f").st_ino != inode, c.replaced) << c.what;
+        if (c.symbolic) {
+            EXPECT_TRUE(S_ISLNK(status(c.twin).st_mode)) << c.what;
+        }
+        EXPECT_EQ(entries(), before) << c.what << ": nothing left beside it";
+    }
+}
+
+// A new file gets the bits the umask leaves, as one the C library makes.
+TEST_F(Files, ANewFileGetsTheBitsTheUmaskLeaves) {
+    mode_t old_mask = umask(027);
+    install({u"new"});
+    bool written = write("fresh");
+    umask(old_mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(file_bytes("fresh"), "new\r\n");
+    EXPECT_EQ(status("fresh").st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(), "fresh");
+}
+
+// Only the superuser can give files away: one owned by another user is
+// written in place and stays theirs; one of another group, replaced, keeps
+// its group.
+TEST_F(Files, OwnerAndGroupStay) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs the superuser";
+    put_file("theirs", "old\n");
+    put_file("group", "old\n");
+    ASSERT_EQ(chown(native("theirs").c_str(), 12345, 12345), 0);
+    ASSERT_EQ(chown(native("group").c_str(), 0, 12345), 0);
+    chmod(native("group").c_str(), 02664); // set-group-ID survives the change of group
+    ino_t theirs = status("theirs").st_ino, group = status("group").st_ino;
+    install({u"new"});
+    ASSERT_TRUE(write("theirs"));
+    ASSERT_TRUE(write("group"));
+    EXPECT_EQ(file_bytes("theirs"), "new\r\n");
+    EXPECT_EQ(file_bytes("group"), "new\r\n");
+    EXPECT_EQ(status("theirs").st_ino, theirs);
+    EXPECT_EQ(status("theirs").st_uid, 12345u);
+    EXPECT_NE(status("group").st_ino, group);
+    EXPECT_EQ(status("group").st_gid, 12345u);
+    EXPECT_EQ(status("group").st_mode & 07777, 02664u);
+    EXPECT_EQ(entries(), "group|theirs");
+}
+
+// A line the code page cannot hold stops the write with the old file byte
+// for byte as it was, whichever way it would have been written, and nothing
+// left beside it.
+TEST_F(Files, ARefusedLineLeavesTheOldFileAndNothingBesideIt) {
+    const std::string old = "old \xe9\r\nsecond\r\n";
+    for (bool twin : {false, true}) {
+        std::system(("rm -f '" + dir + "'/*").c_str());
+        put_file("f", old);
+        if (twin) {
+            ASSERT_EQ(link(native("f").c_str(), native("twin").c_str()), 0);
+        }
+        std::string before = entries();
+        param_store(P_CODEPAGE, 1252);
+        std::u16string long_line(3 * TEXT_BLOCK, u'a'); // some blocks are out before the bad line
+        install({long_line, u"fine \u00e9", u"x \u6f22 y", u"\u0416"});
+        buffer->flags |= BUF_MODIFIED;
+        EXPECT_FALSE(write("f")) << twin;
+        EXPECT_EQ(short_message(), "\"f\" Line 3 cannot be written in code page 1252") << twin;
+        EXPECT_EQ(file_bytes("f"), old) << twin;
+        EXPECT_EQ(entries(), before) << twin;
+        EXPECT_NE(buffer->flags & BUF_MODIFIED, 0u);
+    }
 }
 
 TEST_F(Files, FileNamesKeepBytesTheLocaleCannotRead) {
@@ -575,6 +839,34 @@ TEST_F(Files, UnwritableCharacterIsReported) {
     EXPECT_EQ(short_message(), "\"f\" Line 3 cannot be written in code page 65001");
     param_store(P_CODETYPE, CODE_UNICODE);
     EXPECT_TRUE(write("f"));
+}
+
+// Long stretches without ASCII are checked and written a part at a time,
+// in both ways of writing: a pair among them is still one character where
+// a part or a block ends, and a lone half is still none.
+TEST_F(Files, PairsInLongStretchesWithoutAscii) {
+    param_store(P_FORMAT, 5);
+    for (size_t before : {510u, 511u, 512u, 32766u, 32767u}) {
+        for (bool twin : {false, true}) {
+            std::system(("rm -f '" + dir + "'/*").c_str());
+            put_file("f", "old\n");
+            if (twin) {
+                ASSERT_EQ(link(native("f").c_str(), native("twin").c_str()), 0);
+            }
+            std::u16string line(before, u'\u00e9');
+            install({line + u"\U0001F600" + std::u16string(40000, u'\u00e9')});
+            ASSERT_TRUE(write("f")) << before << " " << twin << " " << short_message();
+            std::string e;
+            for (size_t i = 0; i < before; i++) e += "\xc3\xa9";
+            e += "\xf0\x9f\x98\x80";
+            for (size_t i = 0; i < 40000; i++) e += "\xc3\xa9";
+            EXPECT_EQ(file_bytes("f"), e + "\n");
+            install({line + u"\xd83d" + std::u16string(40000, u'\u00e9')});
+            EXPECT_FALSE(write("f"));
+            EXPECT_EQ(short_message(), "\"f\" Line 1 cannot be written in code page 65001");
+            EXPECT_EQ(file_bytes("f"), e + "\n");
+        }
+    }
 }
 
 TEST_F(Files, OpenModesAndGets) {

@@ -277,14 +277,22 @@ TEST_F(Preserve, AllCopiesEveryModifiedBufferOncePrivately) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A file written in place (here one with a second name) needs the copy
+// first; one replaced whole stays as it was until the new one is complete,
+// and is written without a copy.
 TEST_F(Preserve, MissingHomeDirectoryFailsAndStopsTheWrite) {
     edit_modified("f");
+    ASSERT_EQ(link("f", "twin"), 0);
     setenv("HOME", (dir + "/gone").c_str(), 1);
     EXPECT_FALSE(preserve_all());
     EXPECT_EQ(message(), "Can't open preserve file " + dir + "/gone/f.$$$");
     ex("w");
     EXPECT_EQ(file_bytes("f"), "x\ny\n") << "the write is abandoned";
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
+    ASSERT_EQ(unlink("twin"), 0);
+    ex("w");
+    EXPECT_EQ(file_bytes("f"), "ab\nc\n");
+    EXPECT_FALSE(current_buffer->flags & BUF_MODIFIED);
 }
 
 // Every usual line end ends a line, a lone line feed included; a NUL is

@@ -1,0 +1,25 @@
+// Writing a file by replacing it whole: the new text goes to a new file
+// beside the old one and takes its name only once it is complete and on the
+// disk, so that a failure at any point leaves the old file as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Whether a new file can take the place of the one at path without changing
+// what it is: a regular file of the user's own, writable, with one name and
+// nothing else a new file would not get (or no file there yet).
+bool file_replaceable(const char16_t *path);
+// Creates a new file beside path exclusively, readable by its owner alone
+// until it has path's permission bits (for a new name, what a new file
+// gets); null when it cannot be made so.  *temp gets its name (owned).
+FILE *file_create_beside(const char16_t *path, char16_t **temp);
+// Puts what the stream has written on the disk.
+bool file_sync(FILE *stream);
+// Gives temp the name path, the file there before going.
+bool file_rename_over(const char16_t *temp, const char16_t *path);
+
+// The name of the nth candidate beside path, whose folder is the first
+// folder_length characters: ".name.qomN~" (owned; null when memory ran out).
+char16_t *beside_name(const char16_t *path, size_t folder_length, uint32_t n);

@@ -1,0 +1,101 @@
+// Replacing a file whole on POSIX.  A file another user owns, one with a
+// second name, a symbolic link or a file with extended attributes (access
+// lists, capabilities, security labels) would not be the same file after a
+// rename: those are written in place.
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
+#include "console/locale.h"
+#include "files/replacement.h"
+#include "files/textfile.h"
+#include "text/model.h"
+
+namespace {
+
+constexpr uint32_t CANDIDATES = 100;
+
+std::string native_name(const char16_t *path) { return from_utf16(std::u16string_view(path, wstr_len(path))); }
+
+size_t folder_length(const char16_t *path) {
+    const char16_t *slash = wstr_rchr(path, u'/');
+    return slash ? static_cast<size_t>(slash - path) + 1 : 0;
+}
+
+bool has_attributes(const std::string &name) {
+#ifdef __linux__
+    return listxattr(name.c_str(), nullptr, 0) > 0;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+mode_t new_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// The group and then the permission bits of the old file; the group first,
+// since changing it may clear the set-group-ID bit.
+bool take_over(int fd, const struct stat *old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return false;
+    if (now.st_gid != old->st_gid && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) return false;
+    return fchmod(fd, old->st_mode & 07777) == 0;
+}
+
+int create_exclusive(const char16_t *path, char16_t **temp) {
+    size_t folder = folder_length(path);
+    for (uint32_t n = 1; n <= CANDIDATES; n++) {
+        char16_t *name = beside_name(path, folder, n);
+        if (!name) return -1;
+        int fd = open(native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            *temp = name;
+            return fd;
+        }
+        free_mem(name);
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool file_replaceable(const char16_t *path) {
+    std::string name = native_name(path);
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() && file_writable(path) &&
+           !has_attributes(name);
+}
+
+FILE *file_create_beside(const char16_t *path, char16_t **temp) {
+    struct stat old;
+    bool exists = stat(native_name(path).c_str(), &old) == 0;
+    *temp = nullptr;
+    int fd = create_exclusive(path, temp);
+    if (fd < 0) return nullptr;
+    bool ok = exists ? take_over(fd, &old) : fchmod(fd, new_file_mode()) == 0;
+    FILE *stream = ok ? fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        close(fd);
+        file_delete(*temp);
+        free_mem(*temp);
+        *temp = nullptr;
+    }
+    return stream;
+}
+
+bool file_sync(FILE *stream) { return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0; }
+
+bool file_rename_over(const char16_t *temp, const char16_t *path) {
+    return rename(native_name(temp).c_str(), native_name(path).c_str()) == 0;
+}

@@ -1,0 +1,88 @@
+// Replacing a file whole on Windows.  A file with a second name, a link
+// (reparse point) or an attribute a new file would not have (hidden,
+// system, compressed, encrypted, read-only) is written in place.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include "files/replacement.h"
+#include "files/textfile.h"
+#include "text/model.h"
+
+namespace {
+
+constexpr uint32_t CANDIDATES = 100;
+constexpr DWORD PLAIN_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+const wchar_t *wide(const char16_t *path) { return reinterpret_cast<const wchar_t *>(path); }
+
+size_t folder_length(const char16_t *path) {
+    size_t length = 0;
+    for (size_t i = 0; path[i]; i++)
+        if (path[i] == u'\\' || path[i] == u'/' || path[i] == u':') length = i + 1;
+    return length;
+}
+
+bool single_name(const char16_t *path) {
+    HANDLE h = CreateFileW(wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool one = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks == 1;
+    CloseHandle(h);
+    return one;
+}
+
+HANDLE create_exclusive(const char16_t *path, char16_t **temp) {
+    size_t folder = folder_length(path);
+    for (uint32_t n = 1; n <= CANDIDATES; n++) {
+        char16_t *name = beside_name(path, folder, n);
+        if (!name) return INVALID_HANDLE_VALUE;
+        HANDLE h = CreateFileW(wide(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            *temp = name;
+            return h;
+        }
+        DWORD error = GetLastError();
+        free_mem(name);
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+bool file_replaceable(const char16_t *path) {
+    DWORD attributes = GetFileAttributesW(wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    return (attributes & ~PLAIN_ATTRIBUTES) == 0 && single_name(path);
+}
+
+FILE *file_create_beside(const char16_t *path, char16_t **temp) {
+    *temp = nullptr;
+    HANDLE h = create_exclusive(path, temp);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    FILE *stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(h);
+        file_delete(*temp);
+        free_mem(*temp);
+        *temp = nullptr;
+    }
+    return stream;
+}
+
+bool file_sync(FILE *stream) {
+    if (std::fflush(stream) != 0) return false;
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+}
+
+bool file_rename_over(const char16_t *temp, const char16_t *path) {
+    return MoveFileExW(wide(temp), wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
