@@ -368,7 +368,8 @@ TEST_F(Files, ProgressMessageNamesTheNote) {
 }
 
 TEST_F(Files, MemoryRunningOutGivesMinusFourAndNoChain) {
-    put_file("long", std::string(3000, 'x') + "\n");
+    // Long enough that its text gets a heap block of its own.
+    put_file("long", std::string(20000, 'x') + "\n");
     heap_should_fail = [](size_t bytes) { return bytes >= 4096 && bytes < 100000; };
     Line *first = reinterpret_cast<Line *>(1), *last = reinterpret_cast<Line *>(1);
     EXPECT_EQ(text_read_file(window, path("long").c_str(), &first, &last, u"", u"", true), -4);

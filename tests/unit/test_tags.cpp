@@ -159,7 +159,9 @@ TEST_F(TagLookup, FailuresReportTheLastFileTried) {
         std::string list, expected = c.message;
         for (const char *at = c.tags; *at; ++at) list += *at == ' ' ? "," + dir + "/" : std::string(1, *at);
         list = dir + "/" + list;
-        for (size_t d; (d = expected.find("D/")) != std::string::npos;) expected.replace(d, 1, dir);
+        // The directory's own name may end in D: look for the next D/ after what was put in.
+        for (size_t d = 0; (d = expected.find("D/", d)) != std::string::npos; d += dir.size() + 1)
+            expected.replace(d, 1, dir);
         param_store(P_TAGS, to_utf16(list).c_str());
         Buffer *before = window->buffer;
         EXPECT_FALSE(tag_lookup(window, u"beta", false, true));
