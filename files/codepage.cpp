@@ -6,6 +6,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/platform.h"
 #include "display/message.h"
@@ -67,6 +70,16 @@ uint64_t gather(uint64_t t) {
 
 size_t ascii_widen(const unsigned char *bytes, size_t count, char16_t *out) {
     size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor has the registers for it.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        if (_mm_movemask_epi8(group)) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(group, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(group, zero));
+    }
+#endif
     if constexpr (LOW_BYTE_FIRST) {
         for (; i + 8 <= count; i += 8) {
             uint64_t group, units[2];

@@ -8,6 +8,9 @@
 // that lies inside one block becomes a line straight from the block; one cut
 // by a block's end or by a dropped NUL is gathered in the area first.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <initializer_list>
 
 #include "display/message.h"
@@ -59,6 +62,23 @@ bool any_control(const char16_t *units) {
 
 // The first unit from i on that ends a run of text, or end.
 size_t find_stop(const char16_t *units, size_t i, size_t end, uint32_t stops) {
+#if defined(__SSE2__)
+    // Eight at a time where the processor has the registers for it: a unit
+    // that loses nothing by subtracting 31 (saturating at 0) is below 32.
+    const __m128i below = _mm_set1_epi16(31), zero = _mm_setzero_si128();
+    while (i + 8 <= end) {
+        __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        // Two bits for each unit below 32.
+        auto controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(group, below), zero)));
+        while (controls) {
+            unsigned bit = static_cast<unsigned>(__builtin_ctz(controls));
+            size_t at = i + bit / 2;
+            if (stops_run(stops, units[at])) return at;
+            controls &= ~(3u << (bit & ~1u));
+        }
+        i += 8;
+    }
+#endif
     for (;;) {
         while (i + 4 <= end && !any_control(units + i)) i += 4;
         size_t limit = i + 4 < end ? i + 4 : end;

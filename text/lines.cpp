@@ -30,23 +30,13 @@ char *heap_block(const char16_t *text) {
 bool is_packed(const Line *line) { return (place_bits(line) & TEXT_PACKED) != 0; }
 
 // A record off the pool, with no text yet.
-Line *take_record() {
-    if (!line_pool && !refill_line_pool()) return nullptr;
-    Line *line = line_pool;
-    line_pool = record_line(line->link_next);
-    chunk_of(line)->live++;
+Line *take_record(uint32_t place) {
+    Line *line = take_spare_record();
+    if (!line) return nullptr;
     line->link_prev = line->link_next = NO_LINE;
-    place_bits(line) = PLACE_NONE;
+    place_bits(line) = place;
     line->text = nullptr;
     return line;
-}
-
-// The heap is short: the record is worth more to the pool's reserve than to
-// a line that cannot be made.
-void give_back_record(Line *line) {
-    chunk_of(line)->live--;
-    line->link_next = record_id(line_pool);
-    line_pool = line;
 }
 
 void free_text(Line *line) {
@@ -110,11 +100,11 @@ bool is_initial(const Line *line) {
 
 Line *new_line(int32_t capacity) {
     if (capacity < 1) capacity = 1;
-    Line *line = take_record();
+    Line *line = take_record(PLACE_NONE);
     if (!line) return nullptr;
     char16_t *text = heap_text(capacity);
     if (!text) {
-        give_back_record(line);
+        hand_back_record(line); // the heap is short: the record is worth more to the reserve
         return nullptr;
     }
     text[0] = 0;
@@ -130,17 +120,16 @@ Line *new_packed_line(const char16_t *text, int32_t length) {
         if (line) line->text[length] = 0;
         return line;
     }
-    Line *line = take_record();
+    Line *line = take_record(PLACE_NONE | TEXT_PACKED);
     if (!line) return nullptr;
     char16_t *room = pack_text(count);
     if (!room) {
-        give_back_record(line);
+        hand_back_record(line); // the heap is short: the record is worth more to the reserve
         return nullptr;
     }
     std::memcpy(room, text, static_cast<size_t>(length) * sizeof(char16_t));
     room[length] = 0;
     line->text = room;
-    place_bits(line) |= TEXT_PACKED;
     return line;
 }
 

@@ -9,6 +9,11 @@ uint32_t **place_blocks = nullptr;
 
 namespace {
 
+// The newest chunk's records that were never handed out: they go out in
+// order, without a trip through line_pool.
+Line *fresh_next = nullptr;
+Line *fresh_end = nullptr;
+
 uint32_t chunk_count = 0;    // slots used in record_chunks
 uint32_t chunk_capacity = 0; // slots allocated in record_chunks and for place_blocks
 uint32_t chunks_given_back = 0;
@@ -91,14 +96,41 @@ bool refill_line_pool() {
     else
         --chunks_given_back;
     record_chunks[slot] = slots;
-    // Pushed from the end, so that lines made one after another (a file
-    // read in) lie one after another in memory.
-    for (uint32_t i = CHUNK_SLOTS; i-- > 1;) {
-        slots[i].text = nullptr;
-        slots[i].link_next = record_id(line_pool);
-        line_pool = &slots[i];
+    // What is left of the chunk before goes to the pool, so that nothing is lost.
+    while (fresh_next < fresh_end) {
+        fresh_end--;
+        fresh_end->text = nullptr;
+        fresh_end->link_next = record_id(line_pool);
+        line_pool = fresh_end;
     }
+    fresh_next = slots + 1;
+    fresh_end = slots + CHUNK_SLOTS;
     return true;
+}
+
+Line *take_spare_record() {
+    if (!line_pool && fresh_next == fresh_end && !refill_line_pool()) return nullptr;
+    Line *line;
+    if (line_pool) {
+        line = line_pool;
+        line_pool = record_line(line->link_next);
+    } else {
+        line = fresh_next++;
+    }
+    chunk_of(line)->live++;
+    return line;
+}
+
+void hand_back_record(Line *line) {
+    chunk_of(line)->live--;
+    line->link_next = record_id(line_pool);
+    line_pool = line;
+}
+
+uint32_t spare_records() {
+    uint32_t n = static_cast<uint32_t>(fresh_end - fresh_next);
+    for (Line *l = line_pool; l; l = record_line(l->link_next)) ++n;
+    return n;
 }
 
 bool release_spare_records() {
@@ -107,6 +139,7 @@ bool release_spare_records() {
         RecordChunk *chunk = chunk_of(record_chunks[i]);
         if (chunk->live) continue;
         unpool_chunk(chunk);
+        if (fresh_next && chunk_of(fresh_next) == chunk) fresh_next = fresh_end = nullptr;
         record_chunks[i] = nullptr;
         ++chunks_given_back;
         free_aligned(chunk, RECORD_CHUNK_BYTES);

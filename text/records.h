@@ -60,9 +60,15 @@ inline uint32_t &place_bits(const Line *line) {
     return place_blocks[number >> PLACE_GROUP_SHIFT][(group << RECORD_SHIFT) | slot_of(line)];
 }
 
-// A chunk's worth of records onto line_pool; false when memory ran out
-// (reported).
+// A chunk's worth of spare records; false when memory ran out (reported).
 bool refill_line_pool();
+// A spare record, from line_pool or from the newest chunk; null when memory
+// ran out (reported).
+Line *take_spare_record();
+// A record that was handed out and holds nothing, back to line_pool.
+void hand_back_record(Line *line);
+// The records that can be handed out without asking the heap.
+uint32_t spare_records();
 // Gives one chunk whose records are all spare back to the heap; false when
 // there is none.  The reserve alloc_mem draws on first.
 bool release_spare_records();

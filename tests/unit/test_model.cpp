@@ -32,25 +32,27 @@ int change_pool_length() {
 }
 
 // Line records that the heap cannot take back (their chunks hold lines in
-// use) are set aside while a test runs, so that the pool starts empty, and
-// come back after it.
+// use) are set aside while a test runs, so that no record is spare, and come
+// back after it.
 Line *set_aside = nullptr;
 
 void restore_pool() {
-    if (!set_aside) return;
-    Line *last = set_aside;
-    while (line_next(last)) last = line_next(last);
-    last->link_next = record_id(line_pool);
-    line_pool = set_aside;
-    set_aside = nullptr;
+    while (set_aside) {
+        Line *l = set_aside;
+        set_aside = line_next(l);
+        hand_back_record(l);
+    }
 }
 
 void drain_pools() {
     while (release_spare_records()) {
     }
     restore_pool();
-    set_aside = line_pool;
-    line_pool = nullptr;
+    while (spare_records() > 0) {
+        Line *l = take_spare_record();
+        l->link_next = record_id(set_aside);
+        set_aside = l;
+    }
     while (change_pool) {
         ChangeRecord *r = change_pool;
         change_pool = r->next;
@@ -292,18 +294,21 @@ TEST_F(Model, FreedLinesGoInFrontOfThePool) {
 
 bool refuse_record_chunks(size_t bytes) { return bytes == RECORD_CHUNK_BYTES; }
 
-TEST_F(Model, LinePoolRefillsAChunkOfRecordsAtATime) {
+TEST_F(Model, LineRecordsComeAChunkAtATime) {
     drain_pools();
-    Line *l = new_line(1);
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(pool_length(line_pool), static_cast<int>(RECORDS_PER_CHUNK) - 1);
-    free_lines(l);
-    EXPECT_EQ(pool_length(line_pool), static_cast<int>(RECORDS_PER_CHUNK));
+    LineChain made = {};
+    for (uint32_t i = 0; i < RECORDS_PER_CHUNK; ++i) chain_append(&made, new_line(1));
+    EXPECT_EQ(spare_records(), 0u);
+    {
+        // The chunk's records are all out: the next line needs another chunk.
+        HeapFailure refused(refuse_record_chunks);
+        EXPECT_EQ(new_line(1), nullptr);
+    }
+    free_lines(made.first);
+    EXPECT_EQ(spare_records(), RECORDS_PER_CHUNK);
     // Every record of the chunk is spare again: the heap can have it back.
     EXPECT_TRUE(release_spare_records());
-    EXPECT_EQ(line_pool, nullptr);
-    HeapFailure refused(refuse_record_chunks);
-    EXPECT_EQ(new_line(1), nullptr);
+    EXPECT_EQ(spare_records(), 0u);
 }
 
 TEST_F(Model, RecordNumbersNameTheirRecords) {
@@ -340,7 +345,7 @@ std::vector<PoolSizes> attempts;
 int refusals;
 constexpr size_t REFUSED_SIZE = 12346; // a line text can ask for it
 
-int spare_chunks() { return pool_length(line_pool) / static_cast<int>(RECORDS_PER_CHUNK); }
+int spare_chunks() { return static_cast<int>(spare_records() / RECORDS_PER_CHUNK); }
 
 bool refuse_one_size(size_t bytes) {
     if (bytes != REFUSED_SIZE) return false;
@@ -425,7 +430,7 @@ TEST_F(Model, ExhaustedHeapWithPooledLinesStillMakesALine) {
     heap_should_fail = nullptr;
     ASSERT_NE(l, nullptr);
     // The chunk the line's record came from is not spare: two of the others are left.
-    EXPECT_EQ(pool_length(line_pool), 2 * static_cast<int>(RECORDS_PER_CHUNK) - 1);
+    EXPECT_EQ(spare_records(), 2 * RECORDS_PER_CHUNK - 1);
     free_lines(l);
 }
 
