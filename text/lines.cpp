@@ -116,8 +116,9 @@ Line *new_packed_line(const char16_t *text, int32_t length) {
     size_t count = static_cast<size_t>(length) + 1;
     if (count > LONGEST_PACKED) {
         Line *line = new_line(length + 1);
-        if (line) std::memcpy(line->text, text, count * sizeof(char16_t));
-        if (line) line->text[length] = 0;
+        if (!line) return nullptr;
+        std::memcpy(line->text, text, static_cast<size_t>(length) * sizeof(char16_t));
+        line->text[length] = 0;
         return line;
     }
     Line *line = take_record(PLACE_NONE | TEXT_PACKED);
