@@ -8,6 +8,7 @@
 #include "console/unicode.h"
 #include "core/startup.h"
 #include "display/driver.h"
+#include "display/hold.h"
 #include "display/windows.h"
 #include "params/params.h"
 #include "text/marks.h"
@@ -139,6 +140,8 @@ void swap_actual(int i, int j) {
 } // namespace
 
 void init_screen_arrays(Window *w) {
+    // Pictures made anew are drawn whole; a copy of the old ones means nothing.
+    drop_screen_hold();
     ScreenDriver *d = w->driver;
     status_reserve = 2 * d->reserved_columns(d) + 1;
     free_pictures();

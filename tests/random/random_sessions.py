@@ -2,11 +2,13 @@
 """Types random key sessions into the editor and fails when one of them
 crashes it, trips a sanitizer or makes it hang.
 
-    random_sessions.py path/to/qom_scenarios [sessions] [seed]
+    random_sessions.py path/to/qom_scenarios [sessions] [seed] [--typed-ahead]
 
 Each session is a scenario (see tests/harness/scenario.cpp) on a random file
 and screen size; the editor may quit by itself, but any other end is a fault.
-QOM_RANDOM_SEED in the environment picks another seed."""
+QOM_RANDOM_SEED in the environment picks another seed.  With --typed-ahead
+every session also runs with its keys typed ahead, and leaving the user
+anything other than the keys typed alone leave is a fault too."""
 import os
 import random
 import re
@@ -56,22 +58,26 @@ def session(rng):
 
 
 def main():
-    runner = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    seed = int(os.environ.get("QOM_RANDOM_SEED", sys.argv[3] if len(sys.argv) > 3 else 1))
+    args = [a for a in sys.argv[1:] if a != "--typed-ahead"]
+    pace = ["--typed-ahead"] if len(args) < len(sys.argv) - 1 else []
+    runner = args[0]
+    count = int(args[1]) if len(args) > 1 else 300
+    seed = int(os.environ.get("QOM_RANDOM_SEED", args[2] if len(args) > 2 else 1))
     rng = random.Random(seed)
     with tempfile.TemporaryDirectory() as folder:
         for n in range(count):
             with open(os.path.join(folder, "s%04d.scn" % n), "w", encoding="utf-8") as f:
                 f.write(session(rng))
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-        done = subprocess.run([runner, folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+        done = subprocess.run([runner] + pace + [folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
         out = done.stdout
         faults = []
         for block in out.split("FAIL ")[1:]:
             name = block.split("\n", 1)[0]
             ended = re.search(r"exit: expected running, got (.*)", block)
-            if ended and ended.group(1) != "0":
+            if "typed ahead" in block:
+                faults.append("%s typed ahead: %s" % (name, block.split("typed ahead", 1)[1].split("\n")[0]))
+            elif ended and ended.group(1) != "0":
                 faults.append("%s ended with %s" % (name, ended.group(1)))
             elif "runtime error" in block or "AddressSanitizer" in block:
                 faults.append("%s tripped a sanitizer" % name)
