@@ -74,15 +74,25 @@ void copy_text(ScreenRow *to, const ScreenRow *from, int limit) {
 
 uint16_t status_attribute(uint32_t flags) { return attribute(flags & ROW_READONLY ? P_ROSCOLOR : P_STATUSCOLOR); }
 
+// The first cell apart from the rest, for the prompt of a command line has
+// the status colours; when it is a wide character the rest begins after its
+// further columns.
+void write_lead_and_rest(ScreenDriver *d, int i, const ScreenRow *to) {
+    if (!to->text[0]) return;
+    int rest = 1;
+    while (to->text[rest] == WIDE_FILLER) rest++;
+    d->write_char(d, i, 0, to->text[0]);
+    if (to->flags & ROW_CMDLINE) d->set_attribute(d, attribute(P_COLOR));
+    d->write_text(d, i, rest, to->text + rest);
+}
+
 // A status row, a command line, or a row changing between those and text:
 // painted whole from its first cell.
 void repaint_whole(ScreenDriver *d, int i, const ScreenRow *to, int cols) {
     uint32_t kind = to->flags;
     d->move_cursor(d, i, 0);
     if (kind & (ROW_STATUS | ROW_CMDLINE)) d->set_attribute(d, status_attribute(kind));
-    if (to->text[0]) d->write_char(d, i, 0, to->text[0]);
-    if (kind & ROW_CMDLINE) d->set_attribute(d, attribute(P_COLOR));
-    if (to->text[0]) d->write_text(d, i, 1, to->text + 1);
+    write_lead_and_rest(d, i, to);
     if (cols > to->length) d->clear_to_eol(d, i, to->length);
     if (kind & ROW_STATUS) d->set_attribute(d, attribute(P_COLOR));
 }
@@ -100,13 +110,10 @@ void rewrite_from_difference(ScreenDriver *d, int i, const ScreenRow *to, const 
     if (same_text(from->text, to->text)) return;
     int start = first_difference(to, from);
     if (start < to->length) {
-        // The prompt of a command line has the status colours.
         if ((to->flags & ROW_CMDLINE) && start == 0) {
             d->move_cursor(d, i, 0);
             d->set_attribute(d, status_attribute(to->flags));
-            d->write_char(d, i, 0, to->text[0]);
-            d->set_attribute(d, attribute(P_COLOR));
-            d->write_text(d, i, 1, to->text + 1);
+            write_lead_and_rest(d, i, to);
         } else {
             d->write_text(d, i, start, to->text + start);
         }
