@@ -151,6 +151,10 @@ void walk(const LayoutRules &r, const char16_t *text, int32_t stop, LayoutStep *
         int32_t span_end = i - i % MARK_SPAN + MARK_SPAN;
         int32_t limit = stop < span_end ? stop : span_end;
         int32_t k = i;
+        // Four at a time; a character is read only once those before it
+        // were plain, so the walk never reads past the terminator.
+        while (k + 4 <= limit && plain(text[k]) && plain(text[k + 1]) && plain(text[k + 2]) && plain(text[k + 3]))
+            k += 4;
         while (k < limit && plain(text[k])) ++k;
         if (k > i) {
             step_plain(r, s, k - i);
