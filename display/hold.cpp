@@ -23,6 +23,7 @@ int shown_columns = 0;
 int cursor_row = 0;
 int cursor_col = 0;
 bool cursor_moved = false;
+int rows_scrolled = 0; // by the console itself during the hold
 
 void follow(int row, int column) {
     cursor_row = row;
@@ -30,12 +31,14 @@ void follow(int row, int column) {
     cursor_moved = true;
 }
 
+void blank_shown_row(int i) {
+    shown[i].length = 0;
+    shown[i].text[0] = 0;
+    shown[i].flags = 0;
+}
+
 void blank_shown() {
-    for (int i = 0; i < shown_rows; i++) {
-        shown[i].length = 0;
-        shown[i].text[0] = 0;
-        shown[i].flags = 0;
-    }
+    for (int i = 0; i < shown_rows; i++) blank_shown_row(i);
 }
 
 // Clearing is done at once: it is how the user asks for a clean screen
@@ -56,7 +59,41 @@ void held_write_text(ScreenDriver *, int row, int column, const char16_t *text) 
 void held_write_char(ScreenDriver *, int row, int column, char16_t) { follow(row, column + 1); }
 void held_set_attribute(ScreenDriver *, uint16_t) {}
 void held_flush(ScreenDriver *) {}
-bool held_scroll_band(ScreenDriver *, int, int, int) { return true; }
+void swap_shown(int i, int j) {
+    ScreenRow t = shown[i];
+    shown[i] = shown[j];
+    shown[j] = t;
+}
+
+// Rows top..bottom of the console moved by n (up when n > 0); the rows
+// left behind are blank.
+void move_shown(int top, int bottom, int n) {
+    if (bottom >= shown_rows) bottom = shown_rows - 1;
+    int height = bottom - top + 1;
+    int count = n < 0 ? -n : n;
+    if (height <= 0 || count == 0) return;
+    if (count > height) count = height;
+    if (n > 0) {
+        for (int i = top; i + count <= bottom; i++) swap_shown(i, i + count);
+        for (int i = bottom - count + 1; i <= bottom; i++) blank_shown_row(i);
+    } else {
+        for (int i = bottom; i - count >= top; i--) swap_shown(i, i - count);
+        for (int i = top; i < top + count; i++) blank_shown_row(i);
+    }
+}
+
+// A short move is left to the console: a band scroll costs a few bytes
+// where sending the rows that moved would cost them all.  Once a hold has
+// moved half the screen, every row is likely to be sent anyway, and further
+// moves are made in the pictures alone.
+bool held_scroll_band(ScreenDriver *d, int top, int bottom, int n) {
+    int count = n < 0 ? -n : n;
+    if (rows_scrolled + count > shown_rows / 2) return true;
+    if (!own.scroll_band(d, top, bottom, n)) return false;
+    rows_scrolled += count;
+    move_shown(top, bottom, n);
+    return true;
+}
 
 void take_slots(ScreenDriver *d) {
     own = *d;
@@ -137,6 +174,7 @@ void hold_screen(ScreenDriver *d) {
     if (!copy_actual()) return;
     held = d;
     cursor_moved = false;
+    rows_scrolled = 0;
     take_slots(d);
 }
 

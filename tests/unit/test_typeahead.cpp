@@ -39,7 +39,7 @@ TEST(TypedAhead, BurstLeavesTheScreenOfKeysTypedAloneForFarLessOutput) {
         {"characters typed at the end of a line", "A and more<Esc>",
          "row 1: line 1 of the file and more\nrow 2: line 2 of the file\ncursor: 1,27\n", 2},
         {"the cursor taken past the window's end", std::string(40, 'j'),
-         "row 1: line 34 of the file\nrow 8: line 41 of the file\ncursor: 8,1\n", 5},
+         "row 1: line 34 of the file\nrow 8: line 41 of the file\ncursor: 8,1\n", 4},
         {"a message shown during the burst stays on the status row", "10yyjjj",
          "row 1: line 1 of the file\nrow 9: 10 lines yanked\ncursor: 4,1\n", 1},
         {"a listing asked for at the end of a burst is on the screen", "jjj:set all<CR>",
