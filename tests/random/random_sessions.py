@@ -35,23 +35,30 @@ TEXT = "ab cd\t(){}\u00e9\u4e2dx"
 SIZES = ["80x25", "40x10", "20x5", "120x40", "10x3", "5x2", "3x4"]
 
 
-def keys_of(rng):
+# What a shell says about a command it cannot run comes back in no fixed
+# order, so the same keys need not leave the same text twice: sessions that
+# compare two runs go without filters.
+STEADY_KEYS = [k for k in KEYS if k != "!"]
+STEADY_COMMANDS = [c for c in COMMANDS if "!" not in c]
+
+
+def keys_of(rng, keys_used, commands_used):
     keys = []
     for _ in range(rng.randint(5, 80)):
         if rng.random() < 0.1:
-            keys.append(rng.choice(COMMANDS) + "<CR>")
+            keys.append(rng.choice(commands_used) + "<CR>")
         else:
-            keys.append(rng.choice(KEYS))
+            keys.append(rng.choice(keys_used))
     return "keys: " + "".join(keys) + "\n"
 
 
-def session(rng):
+def session(rng, keys_used=KEYS, commands_used=COMMANDS):
     # Runs of keys, now and then the terminal changing size between them.
-    steps = keys_of(rng)
+    steps = keys_of(rng, keys_used, commands_used)
     for _ in range(rng.randint(0, 3)):
         if rng.random() < 0.4:
             steps += "resize: %s\n" % rng.choice(SIZES)
-        steps += keys_of(rng)
+        steps += keys_of(rng, keys_used, commands_used)
     lines = ["|" + "".join(rng.choice(TEXT) for _ in range(rng.randint(0, 90))) for _ in range(rng.randint(1, 40))]
     return "args: f g\nsize: %s\nfile: f\n%s\nfile: g\n|one\n|two\n%s" % (
         rng.choice(SIZES), "\n".join(lines), steps)
@@ -67,16 +74,18 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for n in range(count):
             with open(os.path.join(folder, "s%04d.scn" % n), "w", encoding="utf-8") as f:
-                f.write(session(rng))
+                f.write(session(rng, STEADY_KEYS, STEADY_COMMANDS) if pace else session(rng))
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-        done = subprocess.run([runner] + pace + [folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+        done = subprocess.run([runner] + pace + [folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                              env=env)
         out = done.stdout
         faults = []
         for block in out.split("FAIL ")[1:]:
             name = block.split("\n", 1)[0]
             ended = re.search(r"exit: expected running, got (.*)", block)
-            if "typed ahead" in block:
-                faults.append("%s typed ahead: %s" % (name, block.split("typed ahead", 1)[1].split("\n")[0]))
+            otherwise = re.search(r"^typed ahead(.*)", block, re.M)
+            if otherwise:
+                faults.append("%s typed ahead%s" % (name, otherwise.group(1)))
             elif ended and ended.group(1) != "0":
                 faults.append("%s ended with %s" % (name, ended.group(1)))
             elif "runtime error" in block or "AddressSanitizer" in block:
