@@ -44,6 +44,16 @@ def measure(fd, keys, repeat):
     return total / repeat
 
 
+def alone(fd, keys, repeat):
+    """Each key written once the program is quiet again: bytes per key."""
+    total = 0
+    for _ in range(repeat):
+        for k in keys:
+            os.write(fd, bytes([k]))
+            total += drain(fd, 0.03)
+    return total / (len(keys) * repeat)
+
+
 def ahead(fd, keys, repeat):
     """The keys written at once, repeat times over: bytes per key."""
     os.write(fd, keys * repeat)
@@ -80,9 +90,10 @@ def main():
     for title, setup, key, repeat in (
             ("j inside the window", b"1GH", b"j", 20),
             ("j past the bottom", b"1GL", b"j", 300),
-            ("characters on a new line", b"1Go", b"x", 50)):
+            ("characters on a new line", b"1Go", b"x", 50),
+            ("lines pasted in insert mode", b"1GO", b"a line of text\r", 20)):
         counts = []
-        for typed in (measure, ahead):
+        for typed in (alone, ahead):
             os.write(fd, setup)
             drain(fd)
             counts.append(typed(fd, key, repeat))
