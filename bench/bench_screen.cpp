@@ -1,7 +1,9 @@
 // How much the screen update sends to the console while moving through a
 // large file: characters drawn, cursor moves, clears and band scrolls, per
 // line scrolled and per page, against a full redraw.  The in-memory console
-// counts what a terminal would be sent.
+// counts what a terminal would be sent.  Also how many lines are measured
+// from their start (display/layout.h) per step: the screen's own building
+// of its rows is not counted.
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "core/startup.h"
 #include "display/cursor.h"
 #include "display/driver.h"
+#include "display/layout.h"
 #include "display/screen.h"
 #include "display/windows.h"
 #include "params/params.h"
@@ -34,16 +37,17 @@ constexpr long long CLEAR_BYTES = 3;
 constexpr long long SCROLL_BYTES = 20;
 
 struct Traffic {
-    long long chars, moves, clears, scrolls;
+    long long chars, moves, clears, scrolls, measured;
 };
 
 Traffic now() {
-    return {mem_screen->chars_drawn, mem_screen->cursor_moves, mem_screen->clears, mem_screen->band_scrolls};
+    return {mem_screen->chars_drawn, mem_screen->cursor_moves, mem_screen->clears, mem_screen->band_scrolls,
+            layout_counts.lines};
 }
 
 Traffic since(const Traffic &t) {
     Traffic n = now();
-    return {n.chars - t.chars, n.moves - t.moves, n.clears - t.clears, n.scrolls - t.scrolls};
+    return {n.chars - t.chars, n.moves - t.moves, n.clears - t.clears, n.scrolls - t.scrolls, n.measured - t.measured};
 }
 
 long long bytes(const Traffic &t) {
@@ -88,10 +92,11 @@ void start_at_top(Window *w) {
 
 void report(const char *what, const Traffic &t, long long units, const char *unit, double seconds) {
     double n = static_cast<double>(units);
-    std::printf("%-30s chars/%-6s %7.1f  moves %6.1f  clears %5.1f  scrolls %4.2f  ~bytes %8.1f  %7.2f us\n", what,
-                unit, static_cast<double>(t.chars) / n, static_cast<double>(t.moves) / n,
+    std::printf("%-30s chars/%-6s %7.1f  moves %6.1f  clears %5.1f  scrolls %4.2f  ~bytes %8.1f  measured %6.2f  "
+                "%7.2f us\n",
+                what, unit, static_cast<double>(t.chars) / n, static_cast<double>(t.moves) / n,
                 static_cast<double>(t.clears) / n, static_cast<double>(t.scrolls) / n,
-                static_cast<double>(bytes(t)) / n, seconds * 1e6 / n);
+                static_cast<double>(bytes(t)) / n, static_cast<double>(t.measured) / n, seconds * 1e6 / n);
 }
 
 // Per step, or per line the view moved (the first steps of a cursor walk
@@ -124,6 +129,13 @@ int main() {
     measure("full redraw (redraw_screen)", w, PER_STEP, "redraw", [](Window *win) {
         redraw_screen();
         compute_cursor(win);
+    });
+    // Up and down inside the window: nothing scrolls and nothing is redrawn.
+    measure("cursor down and up in view", w, PER_STEP, "step", [](Window *win) {
+        static int step = 0;
+        Line *l = win->cursor->line;
+        set_cursor(win, ++step % 40 < 20 ? forward(l, 1) : line_prev(l), 0);
+        settle(win);
     });
     measure("cursor down 1 line", w, PER_LINE_SCROLLED, "line", [](Window *win) {
         set_cursor(win, forward(win->cursor->line, 1), 0);

@@ -5,7 +5,10 @@
     bench/terminal_bytes.py path/to/qom [lines]
 
 Prints bytes per page for ^F and ^B, per line for j past the window's end
-and for ^E, and the bytes of the first full screen for comparison."""
+and for ^E, and the bytes of the first full screen for comparison; then
+what a key costs typed alone (the program has drawn before the next one
+comes) and typed ahead (the keys arrive together, as when pasted): j inside
+the window, j past its end and characters typed in insert mode."""
 import fcntl
 import os
 import pty
@@ -41,6 +44,22 @@ def measure(fd, keys, repeat):
     return total / repeat
 
 
+def alone(fd, keys, repeat):
+    """Each key written once the program is quiet again: bytes per key."""
+    total = 0
+    for _ in range(repeat):
+        for k in keys:
+            os.write(fd, bytes([k]))
+            total += drain(fd, 0.03)
+    return total / (len(keys) * repeat)
+
+
+def ahead(fd, keys, repeat):
+    """The keys written at once, repeat times over: bytes per key."""
+    os.write(fd, keys * repeat)
+    return drain(fd, 0.3) / (len(keys) * repeat)
+
+
 def main():
     prog = sys.argv[1] if len(sys.argv) > 1 else "build/qom"
     lines = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
@@ -67,6 +86,20 @@ def main():
     drain(fd)
     print("  j past the bottom       %7.0f bytes a line" % measure(fd, b"j", 300))
     print("  ^E one line             %7.0f bytes a line" % measure(fd, b"\x05", 300))
+    print("  typed alone / typed ahead, bytes a key:")
+    for title, setup, key, repeat in (
+            ("j inside the window", b"1GH", b"j", 20),
+            ("j past the bottom", b"1GL", b"j", 300),
+            ("characters on a new line", b"1Go", b"x", 50),
+            ("lines pasted in insert mode", b"1GO", b"a line of text\r", 20)):
+        counts = []
+        for typed in (alone, ahead):
+            os.write(fd, setup)
+            drain(fd)
+            counts.append(typed(fd, key, repeat))
+            os.write(fd, b"\x1b")
+            drain(fd)
+        print("  %-25s %7.1f / %5.1f" % (title, counts[0], counts[1]))
     os.write(fd, b":q!\r")
     drain(fd)
     os.waitpid(pid, 0)

@@ -20,6 +20,9 @@ void ConsoleCookedMode();
 // CONSOLE_RESIZED when the console's size changed (already measured again).
 int32_t ConsoleGetKey(int32_t timeout_ms);
 constexpr int32_t CONSOLE_RESIZED = -2;
+// True when a key is already there for ConsoleGetKey to answer without
+// waiting: typed ahead, pasted, or left from what the last read brought.
+bool ConsoleKeyWaiting();
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle);
 int32_t ConsolePuts(const char16_t *text, ConsoleHandle handle);
 void ConsoleFlush();

@@ -277,6 +277,8 @@ int32_t keydecode_next(KeyDecoder *d) {
     return key;
 }
 
+bool keydecode_ready(const KeyDecoder *d) { return d->count > 0; }
+
 bool keydecode_waiting(const KeyDecoder *d) { return d->pending_length > 0 || d->skipping; }
 
 void keydecode_timeout(KeyDecoder *d) {

@@ -47,6 +47,8 @@ bool keydecode_add_sequence(KeyDecoder *d, const char *bytes, int32_t key);
 void keydecode_feed(KeyDecoder *d, const unsigned char *bytes, size_t count);
 // The next key, or -1 when none is ready.
 int32_t keydecode_next(KeyDecoder *d);
+// True when a whole key waits to be taken.
+bool keydecode_ready(const KeyDecoder *d);
 // True while the decoder holds bytes that the next ones may complete.
 bool keydecode_waiting(const KeyDecoder *d);
 // The wait for more passed: a lone Escape becomes the key 27, an unfinished

@@ -521,6 +521,17 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
     }
 }
 
+// Bytes already readable go into the decoder, so that what is asked is
+// whether a whole key is there: a lone Escape or a dropped function key
+// must not pass for one, or the caller would wait for it in vain.
+bool ConsoleKeyWaiting() {
+    if (keydecode_ready(&tty.keys)) return true;
+    if (!tty.active) return false;
+    struct pollfd input = {tty.in_fd, POLLIN, 0};
+    if (poll(&input, 1, 0) > 0 && (input.revents & POLLIN)) read_input();
+    return keydecode_ready(&tty.keys);
+}
+
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     if (handle != CONSOLE_OUTPUT) {
         if (ch == WIDE_FILLER) return ch;

@@ -50,7 +50,10 @@ int hex_display(char16_t c, const char16_t **form) {
 
 } // namespace
 
+uint32_t char_display_generation = 0;
+
 void UnicodeInit() {
+    ++char_display_generation;
     for (int c = 0; c < 65536; c++) width_table[c] = CLASS_UNKNOWN;
     for (int c = 0; c < 32; c++) width_table[c] = CLASS_CONTROL;
     width_table[9] = CLASS_TAB;

@@ -6,6 +6,9 @@
 constexpr char16_t WIDE_FILLER = 0xFFFF; // extra columns of a wide character
 
 void UnicodeInit();
+// Goes up with every UnicodeInit: widths measured before may differ after,
+// so whatever was laid out with them is stale.
+extern uint32_t char_display_generation;
 // Platform probe: the column the console's cursor reaches after writing c.
 void ProbeBufferInit();
 int ProbeWidth(char16_t c);

@@ -198,6 +198,23 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
     }
 }
 
+// A key waits when a pending event is one that ConsoleGetKey turns into a
+// key; other events (key releases, the mouse, focus) are no key.
+bool ConsoleKeyWaiting() {
+    DWORD count = 0;
+    if (!GetNumberOfConsoleInputEvents(console.input, &count)) WIN32_FATAL("GetNumberOfConsoleInputEvents");
+    if (count == 0) return false;
+    INPUT_RECORD records[32];
+    DWORD n = 0;
+    if (!PeekConsoleInputW(console.input, records, 32, &n)) WIN32_FATAL("PeekConsoleInput");
+    for (DWORD i = 0; i < n; i++) {
+        const KEY_EVENT_RECORD &key = records[i].Event.KeyEvent;
+        if (records[i].EventType != KEY_EVENT || !key.bKeyDown) continue;
+        if (ConsoleTranslateKey(key.wVirtualKeyCode) != -1 || key.uChar.UnicodeChar != 0) return true;
+    }
+    return false;
+}
+
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     if (ch == 0xFFFF) return 0xFFFF; // the extra columns of a wide character
     if (handle != CONSOLE_OUTPUT) {

@@ -2,9 +2,11 @@
 // handed, key by key, to the handler of the current input state.
 #include "core/input.h"
 
+#include "console/console.h"
 #include "console/process.h"
 #include "core/startup.h"
 #include "display/cursor.h"
+#include "display/hold.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "ex/ex.h"
@@ -49,9 +51,34 @@ void handle_timeout() {
     }
 }
 
+bool keys_waiting() { return input_queue.read_pos < input_queue.length || ConsoleKeyWaiting(); }
+
+// Keys that find the screen as the keys before them left it, drawn: those
+// of the paged display, which draws straight onto the console; Enter on a
+// command line, whose command may hand the terminal to a shell or list over
+// the screen; Ctrl-Z, which hands the terminal back to the shell.
+bool needs_drawn_screen(int32_t key) {
+    switch (input_state) {
+    case STATE_DISPLAY: return true;
+    case STATE_CMDLINE: return key == 13 || key == 10;
+    case STATE_NORMAL: return key == 26;
+    default: return false;
+    }
+}
+
+// While the next key is already there, what this one draws waits for it:
+// a burst of keys typed ahead ends in one screen update.
+void before_key(int32_t key) {
+    if (needs_drawn_screen(key))
+        release_screen();
+    else if (current_window && keys_waiting())
+        hold_screen(current_window->driver);
+}
+
 void drain_input_queue() {
     bool changed = false;
     for (int32_t key = next_input_key(); key >= 0; key = next_input_key()) {
+        before_key(key);
         if (handle_key(key)) changed = true;
         // The command line and a listing draw themselves; the cursor belongs
         // to the text again only once they are left.
@@ -91,6 +118,7 @@ int32_t dispatch_event(InputEvent event) {
     }
     drain_input_queue();
     settle_interrupt();
+    if (screen_held() && !keys_waiting()) release_screen();
     return next_timeout();
 }
 

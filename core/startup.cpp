@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "display/cursor.h"
 #include "display/driver.h"
+#include "display/hold.h"
 #include "display/message.h"
 #include "display/resize.h"
 #include "display/screen.h"
@@ -153,6 +154,8 @@ void editor_main(int argc, char16_t **argv) {
     editor_start(argc, argv);
     int32_t timeout = 0;
     for (;;) {
+        // The wait for a key never begins with the screen held back.
+        if (screen_held() && !ConsoleKeyWaiting()) release_screen();
         int32_t key = ConsoleGetKey(timeout);
         if (key == CONSOLE_RESIZED) {
             screen_resized();

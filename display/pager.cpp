@@ -4,6 +4,7 @@
 #include "core/input.h"
 #include "display/cursor.h"
 #include "display/driver.h"
+#include "display/hold.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "params/params.h"
@@ -72,6 +73,8 @@ bool show_row_part(ScreenDriver *d, int row, int band) {
 } // namespace
 
 void display_start(Window *w, DisplaySource source, uint32_t width, bool list) {
+    // The listing draws straight onto the console, over what it shows.
+    release_screen();
     input_state = STATE_DISPLAY;
     display_source = source;
     display_width = width < w->columns ? width : w->columns;

@@ -1,6 +1,6 @@
-// The screen update.  Output is by whole rows, and only rows whose wanted
-// content differs from what was last sent go out; scrolling moves the
-// console's own rows and the actual picture's rows with them.
+// The screen update.  Only rows whose wanted content differs from what was
+// last sent go out, each from its first cell that differs; scrolling moves
+// the console's own rows and the actual picture's rows with them.
 #include "display/screen.h"
 
 #include "console/platform.h"
@@ -8,6 +8,7 @@
 #include "console/unicode.h"
 #include "core/startup.h"
 #include "display/driver.h"
+#include "display/hold.h"
 #include "display/windows.h"
 #include "params/params.h"
 #include "text/marks.h"
@@ -73,39 +74,51 @@ void copy_text(ScreenRow *to, const ScreenRow *from, int limit) {
 
 uint16_t status_attribute(uint32_t flags) { return attribute(flags & ROW_READONLY ? P_ROSCOLOR : P_STATUSCOLOR); }
 
-// A status row, a command line, or a row changing between those and text:
-// rewritten whole from its first cell.
-void repaint_row(ScreenDriver *d, int i, int cols) {
-    ScreenRow *w = &wanted_screen[i];
-    uint32_t wf = w->flags;
-    d->move_cursor(d, i, 0);
-    if (wf & (ROW_STATUS | ROW_CMDLINE)) d->set_attribute(d, status_attribute(wf));
-    if (w->text[0]) d->write_char(d, i, 0, w->text[0]);
-    if (wf & ROW_CMDLINE) d->set_attribute(d, attribute(P_COLOR));
-    if (w->text[0]) d->write_text(d, i, 1, w->text + 1);
-    if (cols > w->length) d->clear_to_eol(d, i, w->length);
-    if (wf & ROW_STATUS) d->set_attribute(d, attribute(P_COLOR));
-    copy_text(&actual_screen[i], w, cols);
+// The first cell apart from the rest, for the prompt of a command line has
+// the status colours; when it is a wide character the rest begins after its
+// further columns.
+void write_lead_and_rest(ScreenDriver *d, int i, const ScreenRow *to) {
+    if (!to->text[0]) return;
+    int rest = 1;
+    while (to->text[rest] == WIDE_FILLER) rest++;
+    d->write_char(d, i, 0, to->text[0]);
+    if (to->flags & ROW_CMDLINE) d->set_attribute(d, attribute(P_COLOR));
+    d->write_text(d, i, rest, to->text + rest);
 }
 
-void rewrite_changed_text(ScreenDriver *d, int i) {
-    ScreenRow *w = &wanted_screen[i];
-    ScreenRow *a = &actual_screen[i];
-    if (same_text(a->text, w->text)) return;
-    int old_length = a->length;
-    copy_text(a, w, screen_columns);
-    if (w->length > 0) {
-        if (w->flags & ROW_CMDLINE) {
+// A status row, a command line, or a row changing between those and text:
+// painted whole from its first cell.
+void repaint_whole(ScreenDriver *d, int i, const ScreenRow *to, int cols) {
+    uint32_t kind = to->flags;
+    d->move_cursor(d, i, 0);
+    if (kind & (ROW_STATUS | ROW_CMDLINE)) d->set_attribute(d, status_attribute(kind));
+    write_lead_and_rest(d, i, to);
+    if (cols > to->length) d->clear_to_eol(d, i, to->length);
+    if (kind & ROW_STATUS) d->set_attribute(d, attribute(P_COLOR));
+}
+
+// The cells both rows share from the start are left alone; a wide
+// character's further columns go with it.
+int first_difference(const ScreenRow *to, const ScreenRow *from) {
+    int k = 0;
+    while (k < to->length && k < from->length && to->text[k] == from->text[k]) k++;
+    while (k > 0 && (to->text[k] == WIDE_FILLER || from->text[k] == WIDE_FILLER)) k--;
+    return k;
+}
+
+void rewrite_from_difference(ScreenDriver *d, int i, const ScreenRow *to, const ScreenRow *from) {
+    if (same_text(from->text, to->text)) return;
+    int start = first_difference(to, from);
+    if (start < to->length) {
+        if ((to->flags & ROW_CMDLINE) && start == 0) {
             d->move_cursor(d, i, 0);
-            d->set_attribute(d, status_attribute(w->flags));
-            d->write_char(d, i, 0, w->text[0]);
-            d->set_attribute(d, attribute(P_COLOR));
-            d->write_text(d, i, 1, w->text + 1);
+            d->set_attribute(d, status_attribute(to->flags));
+            write_lead_and_rest(d, i, to);
         } else {
-            d->write_text(d, i, 0, w->text);
+            d->write_text(d, i, start, to->text + start);
         }
     }
-    if (old_length > w->length) d->clear_to_eol(d, i, w->length);
+    if (from->length > to->length) d->clear_to_eol(d, i, to->length);
 }
 
 // Moves the band's rows on the console, retrying with the status row when the
@@ -134,6 +147,8 @@ void swap_actual(int i, int j) {
 } // namespace
 
 void init_screen_arrays(Window *w) {
+    // Pictures made anew are drawn whole; a copy of the old ones means nothing.
+    drop_screen_hold();
     ScreenDriver *d = w->driver;
     status_reserve = 2 * d->reserved_columns(d) + 1;
     free_pictures();
@@ -151,6 +166,16 @@ void init_screen_arrays(Window *w) {
         actual_screen[i] = ScreenRow{actual_block + at, 0, 0};
         wanted_block[at] = actual_block[at] = 0;
     }
+}
+
+int picture_rows() { return screen_rows; }
+int picture_columns() { return screen_columns; }
+
+void paint_row(ScreenDriver *d, int i, const ScreenRow *to, const ScreenRow *from) {
+    if ((to->flags & ROW_STATUS) || ((to->flags ^ from->flags) & (ROW_STATUS | ROW_CMDLINE)))
+        repaint_whole(d, i, to, d->get_columns(d));
+    else
+        rewrite_from_difference(d, i, to, from);
 }
 
 void compare_row(int i) {
@@ -194,6 +219,8 @@ int build_line_rows(Window *w, Line *line, int start, uint32_t number) {
         char16_t cell;
         if (npending > 0) {
             cell = pending[--npending];
+        } else if (static_cast<char16_t>(*p - 0x20) < 0x5F) {
+            cell = *p++; // printable ASCII shows as itself under every character display
         } else if (*p) {
             const char16_t *form;
             int width = CharDisplay(*p++, &form, count);
@@ -294,10 +321,8 @@ void update_rows(ScreenDriver *d, int start, int count) {
         ScreenRow *a = &actual_screen[i];
         if (!((w->flags | a->flags) & ROW_CHANGED)) continue;
         uint32_t wf = w->flags;
-        if ((wf & ROW_STATUS) || ((wf ^ a->flags) & (ROW_STATUS | ROW_CMDLINE)))
-            repaint_row(d, i, cols);
-        else
-            rewrite_changed_text(d, i);
+        paint_row(d, i, w, a);
+        copy_text(a, w, cols);
         a->length = w->length;
         a->text[a->length < cols ? a->length : cols] = 0;
         a->flags = (a->flags & ~(ROW_CHANGED | DRAWN_KIND)) | (wf & DRAWN_KIND);

@@ -26,6 +26,11 @@ extern ScreenRow *wanted_screen;
 extern ScreenRow *actual_screen;
 
 void init_screen_arrays(Window *window);
+// The pictures' size: the console's rows and columns when they were made.
+int picture_rows();
+int picture_columns();
+// Draws a row as to holds it over a console row that shows from.
+void paint_row(ScreenDriver *driver, int row, const ScreenRow *to, const ScreenRow *from);
 void compare_row(int row);
 void invalidate_row(int row);
 int build_line_rows(Window *window, Line *line, int start, uint32_t number);

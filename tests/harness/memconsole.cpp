@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "console/console.h"
 #include "console/unicode.h"
@@ -15,6 +16,8 @@ namespace {
 MemScreen static_screen;
 char16_t out_buffer[256];
 int out_count = 0;
+std::vector<int32_t> typed_ahead;
+size_t typed_taken = 0;
 
 uint16_t blank_attribute() { return static_cast<uint16_t>(param_value(P_COLOR)); }
 
@@ -74,7 +77,20 @@ void move_band(MemScreen *s, int top, int bottom, int n) {
 
 MemScreen *mem_screen = &static_screen;
 
+void mem_type_ahead(const int32_t *keys, int count) { typed_ahead.insert(typed_ahead.end(), keys, keys + count); }
+
+int32_t mem_take_typed_key() {
+    if (typed_taken == typed_ahead.size()) {
+        typed_ahead.clear();
+        typed_taken = 0;
+        return -1;
+    }
+    return typed_ahead[typed_taken++];
+}
+
 void mem_screen_reset(MemScreen *s, int height, int width) {
+    typed_ahead.clear();
+    typed_taken = 0;
     if (height > MEM_MAX_ROWS) height = MEM_MAX_ROWS;
     if (width > MEM_MAX_COLUMNS) width = MEM_MAX_COLUMNS;
     *s = MemScreen{};
@@ -139,6 +155,8 @@ void ConsoleCookedMode() {}
 
 // Scenarios type their keys through the dispatcher; a key never arrives here.
 int32_t ConsoleGetKey(int32_t) { return -1; }
+
+bool ConsoleKeyWaiting() { return typed_taken < typed_ahead.size(); }
 
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     if (ch == WIDE_FILLER) return ch;

@@ -33,6 +33,14 @@ struct MemScreen {
     long long band_scrolls;
 };
 
+// Keys typed ahead.  The harness queues them and hands them to the
+// dispatcher one by one; the console only answers whether any are still
+// queued (ConsoleKeyWaiting), and ConsoleGetKey never takes one, so that a
+// key typed ahead is handled exactly as the same key typed alone.
+void mem_type_ahead(const int32_t *keys, int count);
+// The next key queued, or -1 when none is.
+int32_t mem_take_typed_key();
+
 // Where the console draws; points at a static screen unless a test moves it.
 extern MemScreen *mem_screen;
 void mem_screen_reset(MemScreen *screen, int height, int width);

@@ -97,8 +97,28 @@ void resize_screen(const Scenario::Step &step) {
     screen_resized();
 }
 
-[[noreturn]] void run_child(const Scenario &sc, const std::string &dir,
-                            const std::vector<std::vector<int32_t>> &steps) {
+void type_alone(const std::vector<int32_t> &keys) {
+    for (int32_t key : keys)
+        dispatch_event(key == KEY_WAIT ? InputEvent{EVENT_TIMEOUT, 0} : InputEvent{EVENT_KEY, key});
+}
+
+// The keys up to each <Wait> arrive together; the wait lets the console run
+// dry, and its time-out comes as it would after a pause.
+void type_ahead(const std::vector<int32_t> &keys) {
+    size_t start = 0;
+    while (start <= keys.size()) {
+        size_t end = start;
+        while (end < keys.size() && keys[end] != KEY_WAIT) end++;
+        mem_type_ahead(keys.data() + start, static_cast<int>(end - start));
+        for (int32_t key = mem_take_typed_key(); key >= 0; key = mem_take_typed_key())
+            dispatch_event(InputEvent{EVENT_KEY, key});
+        if (end < keys.size()) dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
+        start = end + 1;
+    }
+}
+
+[[noreturn]] void run_child(const Scenario &sc, const std::string &dir, const std::vector<std::vector<int32_t>> &steps,
+                            KeyPace pace) {
     alarm(20); // a scenario that loops is killed rather than hanging the suite
     if (chdir(dir.c_str()) != 0) _exit(99);
     unsetenv("QOMINIT");
@@ -116,8 +136,10 @@ void resize_screen(const Scenario::Step &step) {
     editor_start(static_cast<int>(storage.size()), argv.data());
     for (size_t i = 0; i < steps.size(); i++) {
         if (sc.steps[i].rows > 0) resize_screen(sc.steps[i]);
-        for (int32_t key : steps[i])
-            dispatch_event(key == KEY_WAIT ? InputEvent{EVENT_TIMEOUT, 0} : InputEvent{EVENT_KEY, key});
+        if (pace == KEYS_AHEAD)
+            type_ahead(steps[i]);
+        else
+            type_alone(steps[i]);
     }
     ConsoleFlush();
     _exit(STILL_RUNNING);
@@ -165,6 +187,33 @@ std::string check(const Scenario &sc, const MemScreen *s, const std::string &sta
     }
     if (!diff.empty()) diff += "screen:\n" + screen_dump(s);
     return diff;
+}
+
+// The colours as runs: the column where each begins and its attribute.
+std::string attribute_runs(const MemScreen *s, int row) {
+    std::string out;
+    for (int c = 0; c < s->width; c++)
+        if (c == 0 || s->attrs[row][c] != s->attrs[row][c - 1])
+            out += " " + std::to_string(c) + ":" + std::to_string(s->attrs[row][c]);
+    return out;
+}
+
+// Once the editor has ended the screen is the shell's: only what it left
+// behind counts.
+std::string what_is_seen(const Scenario &sc, const MemScreen *s, const std::string &status, const std::string &dir) {
+    std::string out = "status " + status + "\n";
+    if (status == "running") {
+        out += screen_dump(s);
+        for (int r = 0; r < s->height; r++) out += "  colours " + std::to_string(r + 1) + attribute_runs(s, r) + "\n";
+        out += "  beeps " + std::to_string(s->beeps) + "\n";
+    }
+    out += "stdout [" + mem_utf8(s->stdout_text, s->stdout_length) + "]\n";
+    for (const auto &[name, bytes] : sc.expect_files) {
+        bool exists;
+        std::string got = read_file(dir + "/" + name, &exists);
+        out += "file " + name + (exists ? " [" + got + "]\n" : " missing\n");
+    }
+    return out;
 }
 
 } // namespace
@@ -240,20 +289,32 @@ bool parse_scenario(const std::string &name, const std::string &text, Scenario *
     return true;
 }
 
-std::string run_scenario(const Scenario &sc) {
+std::string run_scenario(const Scenario &sc) { return run_scenario_paced(sc, KEYS_ALONE).diff; }
+
+ScenarioRun run_scenario_paced(const Scenario &sc, KeyPace pace) {
+    ScenarioRun run = {"", "", 0, 0};
     std::vector<std::vector<int32_t>> keys;
     for (const Scenario::Step &step : sc.steps) {
         std::string bad;
         keys.emplace_back();
-        if (!parse_keys(step.keys, &keys.back(), &bad)) return "unknown key name " + bad + "\n";
+        if (!parse_keys(step.keys, &keys.back(), &bad)) {
+            run.diff = "unknown key name " + bad + "\n";
+            return run;
+        }
     }
     char dir_template[] = "/tmp/qom-scenario-XXXXXX";
-    if (!mkdtemp(dir_template)) return "cannot make a folder for the scenario\n";
+    if (!mkdtemp(dir_template)) {
+        run.diff = "cannot make a folder for the scenario\n";
+        return run;
+    }
     std::string dir = dir_template;
     for (const auto &[name, bytes] : sc.files) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
 
     void *shared = mmap(nullptr, sizeof(MemScreen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) return "cannot map the shared screen\n";
+    if (shared == MAP_FAILED) {
+        run.diff = "cannot map the shared screen\n";
+        return run;
+    }
     auto *screen = static_cast<MemScreen *>(shared);
     mem_screen_reset(screen, sc.rows, sc.columns);
     // The child may end through exit(), which would print the parent's
@@ -262,15 +323,18 @@ std::string run_scenario(const Scenario &sc) {
     pid_t pid = fork();
     if (pid == 0) {
         mem_screen = screen;
-        run_child(sc, dir, keys);
+        run_child(sc, dir, keys, pace);
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     std::string status =
         WIFEXITED(wstatus) ? (WEXITSTATUS(wstatus) == STILL_RUNNING ? "running" : std::to_string(WEXITSTATUS(wstatus)))
                            : "signal " + std::to_string(WTERMSIG(wstatus));
-    std::string diff = check(sc, screen, status, dir);
+    run.diff = check(sc, screen, status, dir);
+    run.seen = what_is_seen(sc, screen, status, dir);
+    run.chars_drawn = screen->chars_drawn;
+    run.cursor_moves = screen->cursor_moves;
     munmap(shared, sizeof(MemScreen));
     std::system(("rm -rf '" + dir + "'").c_str());
-    return diff;
+    return run;
 }

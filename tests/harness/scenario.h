@@ -34,3 +34,19 @@ struct Scenario {
 bool parse_scenario(const std::string &name, const std::string &text, Scenario *out, std::string *error);
 // Runs it and answers the differences from what was expected (empty: passed).
 std::string run_scenario(const Scenario &scenario);
+
+// How keys reach the editor: each alone, the editor done with it before the
+// next comes; or typed ahead, every key of a "keys" line waiting in the
+// console while the ones before it are handled (a <Wait> still pauses).
+enum KeyPace { KEYS_ALONE, KEYS_AHEAD };
+
+struct ScenarioRun {
+    std::string diff; // the differences from what was expected, empty when none
+    // What the user is left with: while the editor runs, every cell with its
+    // colours, the cursor and the bells; how it ended, its output, the files
+    // the scenario expects.
+    std::string seen;
+    long long chars_drawn;
+    long long cursor_moves;
+};
+ScenarioRun run_scenario_paced(const Scenario &scenario, KeyPace pace);

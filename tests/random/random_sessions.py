@@ -2,11 +2,13 @@
 """Types random key sessions into the editor and fails when one of them
 crashes it, trips a sanitizer or makes it hang.
 
-    random_sessions.py path/to/qom_scenarios [sessions] [seed]
+    random_sessions.py path/to/qom_scenarios [sessions] [seed] [--typed-ahead]
 
 Each session is a scenario (see tests/harness/scenario.cpp) on a random file
 and screen size; the editor may quit by itself, but any other end is a fault.
-QOM_RANDOM_SEED in the environment picks another seed."""
+QOM_RANDOM_SEED in the environment picks another seed.  With --typed-ahead
+every session also runs with its keys typed ahead, and leaving the user
+anything other than the keys typed alone leave is a fault too."""
 import os
 import random
 import re
@@ -35,23 +37,30 @@ TEXT = "ab cd\t(){}\u00e9\u4e2dx"
 SIZES = ["80x25", "40x10", "20x5", "120x40", "10x3", "5x2", "3x4"]
 
 
-def keys_of(rng):
+# What a shell says about a command it cannot run comes back in no fixed
+# order, so the same keys need not leave the same text twice: sessions that
+# compare two runs go without filters.
+STEADY_KEYS = [k for k in KEYS if k != "!"]
+STEADY_COMMANDS = [c for c in COMMANDS if "!" not in c]
+
+
+def keys_of(rng, keys_used, commands_used):
     keys = []
     for _ in range(rng.randint(5, 80)):
         if rng.random() < 0.1:
-            keys.append(rng.choice(COMMANDS) + "<CR>")
+            keys.append(rng.choice(commands_used) + "<CR>")
         else:
-            keys.append(rng.choice(KEYS))
+            keys.append(rng.choice(keys_used))
     return "keys: " + "".join(keys) + "\n"
 
 
-def session(rng):
+def session(rng, keys_used=KEYS, commands_used=COMMANDS):
     # Runs of keys, now and then the terminal changing size between them.
-    steps = keys_of(rng)
+    steps = keys_of(rng, keys_used, commands_used)
     for _ in range(rng.randint(0, 3)):
         if rng.random() < 0.4:
             steps += "resize: %s\n" % rng.choice(SIZES)
-        steps += keys_of(rng)
+        steps += keys_of(rng, keys_used, commands_used)
     # Now and then a file long enough to fill and split the blocks lines are kept in.
     longest, count = (12, rng.randint(130, 700)) if rng.random() < 0.25 else (90, rng.randint(1, 40))
     lines = ["|" + "".join(rng.choice(TEXT) for _ in range(rng.randint(0, longest))) for _ in range(count)]
@@ -60,22 +69,28 @@ def session(rng):
 
 
 def main():
-    runner = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    seed = int(os.environ.get("QOM_RANDOM_SEED", sys.argv[3] if len(sys.argv) > 3 else 1))
+    args = [a for a in sys.argv[1:] if a != "--typed-ahead"]
+    pace = ["--typed-ahead"] if len(args) < len(sys.argv) - 1 else []
+    runner = args[0]
+    count = int(args[1]) if len(args) > 1 else 300
+    seed = int(os.environ.get("QOM_RANDOM_SEED", args[2] if len(args) > 2 else 1))
     rng = random.Random(seed)
     with tempfile.TemporaryDirectory() as folder:
         for n in range(count):
             with open(os.path.join(folder, "s%04d.scn" % n), "w", encoding="utf-8") as f:
-                f.write(session(rng))
+                f.write(session(rng, STEADY_KEYS, STEADY_COMMANDS) if pace else session(rng))
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-        done = subprocess.run([runner, folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+        done = subprocess.run([runner] + pace + [folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                              env=env)
         out = done.stdout
         faults = []
         for block in out.split("FAIL ")[1:]:
             name = block.split("\n", 1)[0]
             ended = re.search(r"exit: expected running, got (.*)", block)
-            if ended and ended.group(1) != "0":
+            otherwise = re.search(r"^typed ahead(.*)", block, re.M)
+            if otherwise:
+                faults.append("%s typed ahead%s" % (name, otherwise.group(1)))
+            elif ended and ended.group(1) != "0":
                 faults.append("%s ended with %s" % (name, ended.group(1)))
             elif "runtime error" in block or "AddressSanitizer" in block:
                 faults.append("%s tripped a sanitizer" % name)

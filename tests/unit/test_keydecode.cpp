@@ -28,9 +28,13 @@ struct Case {
     Keys after_wait;                // released when the short wait passes
 };
 
+// A key counts as waiting (what lets the screen update wait for it) only
+// once it is whole: never a lone Escape, a cut-off sequence or a dropped key.
 void check(KeyDecoder *d, const Case &c) {
     for (const std::string &r : c.reads) feed(d, r);
+    EXPECT_EQ(keydecode_ready(d), !c.at_once.empty()) << c.what;
     EXPECT_EQ(drain(d), c.at_once) << c.what;
+    EXPECT_FALSE(keydecode_ready(d)) << c.what;
     keydecode_timeout(d);
     EXPECT_EQ(drain(d), c.after_wait) << c.what;
     EXPECT_FALSE(keydecode_waiting(d)) << c.what;
