@@ -125,11 +125,12 @@ TEST(LayoutRecords, ALineMadeInAFreedRecordIsMeasuredAnew) {
     set_cursor(w, next, 0);
     compute_cursor(w);
     ASSERT_EQ(w->cursor_row, 3);
-    Line *taken = splice_lines(b, b->head, next, nullptr);
+    Line *taken = nullptr, *none = nullptr;
+    ASSERT_TRUE(splice_lines(b, b->head, next, nullptr, &taken));
     free_lines(taken);
     Line *made = new_line(3);
     wstr_copy(made->text, u"ab");
-    splice_lines(b, b->head, next, made);
+    ASSERT_TRUE(splice_lines(b, b->head, next, made, &none));
     ASSERT_EQ(made, taken);
     w->top = b->first;
     redraw_window(w);
