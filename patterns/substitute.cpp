@@ -21,7 +21,7 @@ void share_pattern(PatternRef **dst, PatternRef *src) {
 }
 
 void append(GrowString *s, const char16_t *from, const char16_t *to) {
-    for (; from < to; ++from) gs_putc(s, *from);
+    if (from < to) gs_append(s, from, static_cast<size_t>(to - from));
 }
 
 // Finds the next match of a "g" substitution after scan; false when the line

@@ -52,6 +52,27 @@ bool gs_putc(GrowString *s, char16_t ch) {
     return true;
 }
 
+// The same storage as that many gs_putc calls would leave, in one step.
+bool gs_append(GrowString *s, const char16_t *text, size_t count) {
+    if (count == 0) return true;
+    if (s->read_pos >= s->length) s->read_pos = s->length = 0;
+    if (s->length + count > s->capacity) {
+        size_t wanted = (s->length + count + GROW_STEP - 1) / GROW_STEP * GROW_STEP;
+        if (wanted > UINT32_MAX) return false;
+        void *chars = s->capacity == 0 ? alloc_wchars(wanted) : heap_realloc(s->chars, wanted * sizeof(char16_t));
+        if (!chars) {
+            if (s->capacity) free_mem(s->chars);
+            *s = GrowString{};
+            return false;
+        }
+        s->chars = static_cast<char16_t *>(chars);
+        s->capacity = static_cast<uint32_t>(wanted);
+    }
+    std::memcpy(s->chars + s->length, text, count * sizeof(char16_t));
+    s->length += static_cast<uint32_t>(count);
+    return true;
+}
+
 const char16_t *gs_text(GrowString *s) {
     if (s->read_pos >= s->length) return empty_text;
     if (!gs_putc(s, 0)) return empty_text;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 struct GrowString {
@@ -16,6 +17,7 @@ struct GrowString {
 extern const char16_t empty_text[1];
 
 bool gs_putc(GrowString *s, char16_t ch);
+bool gs_append(GrowString *s, const char16_t *text, size_t count);
 const char16_t *gs_text(GrowString *s);
 char16_t gs_getc(GrowString *s);
 void gs_clear(GrowString *s);

@@ -1,7 +1,34 @@
 // Wide-string helpers for char16_t text (wchar_t is 32 bits outside Windows).
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/model.h"
 
 size_t wstr_len(const char16_t *s) {
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+    // Eight units at a time from the 16-byte boundary at or before s: a load
+    // on such a boundary never reaches into a page the string is not on, and
+    // the units before s are masked off.  (The address sanitizer would see
+    // those few bytes read; its builds count one at a time.)
+    auto address = reinterpret_cast<uintptr_t>(s);
+    if ((address & 1) == 0) {
+        const char *block = reinterpret_cast<const char *>(address & ~uintptr_t{15});
+        const __m128i zero = _mm_setzero_si128();
+        auto terminators = [&] {
+            __m128i units = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+        };
+        unsigned found = terminators() & (~0u << (address & 15));
+        while (!found) {
+            block += 16;
+            found = terminators();
+        }
+        const char *end = block + __builtin_ctz(found);
+        return static_cast<size_t>(end - reinterpret_cast<const char *>(s)) / sizeof(char16_t);
+    }
+#endif
     const char16_t *p = s;
     while (*p) ++p;
     return static_cast<size_t>(p - s);

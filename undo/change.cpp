@@ -88,13 +88,11 @@ Run measure_run(Buffer *buffer, Line *first, int32_t count) {
 
 // Windows that can still see their cursor line are told which of the run it
 // was (1 for the first); the cursor is placed again once the new lines are in.
-int detach_run(Window *window, const Run &run) {
+void detach_run(Window *window, const Run &run) {
     Buffer *buffer = window->buffer;
-    int rows = 0;
     Line *l = run.first;
     for (int32_t k = 1; k <= run.count; ++k, l = line_next(l)) {
         drop_marks(l, buffer);
-        rows += line_rows(window, l);
         each_buffer_window(window, [&](Window *w) {
             if (w->cursor->line == l) {
                 w->cursor->line = nullptr;
@@ -102,14 +100,32 @@ int detach_run(Window *window, const Run &run) {
             }
         });
     }
-    return rows;
+}
+
+// The screen rows of the lines going out and coming in, measured in the
+// window of the change, and only once some window shows the change: a
+// change far from every window (a large paste below them) measures nothing.
+struct ChangeRows {
+    bool known;
+    int old_rows;
+    int new_rows;
+};
+
+void measure_rows(Window *window, const Run &run, Line *chain, ChangeRows *rows) {
+    if (rows->known) return;
+    rows->known = true;
+    Line *l = run.first;
+    for (int32_t k = 0; k < run.count; ++k, l = line_next(l)) rows->old_rows += line_rows(window, l);
+    for (l = chain; l; l = line_next(l)) rows->new_rows += line_rows(window, l);
 }
 
 // Lets a window that shows the change move its screen rows instead of
 // redrawing everything below it.
-void scroll_for_change(Window *w, const Run &run, int old_rows, int new_rows) {
+void scroll_for_change(Window *window, Window *w, const Run &run, Line *chain, ChangeRows *rows) {
     if (!w->top || !w->bottom) return;
-    if (line_before(run.first, w->top) || line_number(w->bottom) <= line_number(run.last)) return;
+    if (line_before(run.first, w->top) || !line_before(run.last, w->bottom)) return;
+    measure_rows(window, run, chain, rows);
+    int old_rows = rows->old_rows, new_rows = rows->new_rows;
     int r = rows_between(w, w->top, run.first);
     int limit = static_cast<int>(w->rows) - 2;
     if (old_rows < new_rows && r > 0 && (new_rows - old_rows) + r < limit)
@@ -249,11 +265,7 @@ void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {
     if (!record) return;
     record->type = CHANGE_LINES;
     int32_t added = 0;
-    int new_rows = 0;
-    for (Line *l = chain; l; l = line_next(l)) {
-        ++added;
-        new_rows += line_rows(window, l);
-    }
+    for (Line *l = chain; l; l = line_next(l)) ++added;
     Line *before = line_prev(first);
     Run run = measure_run(buffer, first, taken);
     // A buffer always keeps one line.  The line is made before anything is
@@ -267,7 +279,6 @@ void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {
             return;
         }
         added = 1;
-        new_rows = 1;
     }
     if (!splice_room(buffer, before, run.after, added)) {
         free_lines(made);
@@ -275,8 +286,9 @@ void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {
         return;
     }
     record->line_number = line_number(before) + 1;
-    int old_rows = detach_run(window, run);
-    each_buffer_window(window, [&](Window *w) { scroll_for_change(w, run, old_rows, new_rows); });
+    detach_run(window, run);
+    ChangeRows rows{};
+    each_buffer_window(window, [&](Window *w) { scroll_for_change(window, w, run, chain, &rows); });
     record->added = added;
     if (run.count > 0) set_aside_places(window, run);
     splice_lines(buffer, before, run.after, chain, &record->removed); // cannot fail: the room is there

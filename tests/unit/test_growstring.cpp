@@ -254,3 +254,29 @@ TEST(Format, StuffInputAppendsToTheInputQueue) {
 }
 
 } // namespace
+
+namespace {
+
+// Appending a run at once leaves the text and the storage that appending its
+// characters one by one would.
+TEST(GrowStringAppend, ARunIsStoredAsItsCharactersOneByOne) {
+    const std::vector<std::vector<size_t>> cases = {{1}, {64}, {65}, {63, 1, 1}, {200, 3}, {0, 5}};
+    for (const auto &pieces : cases) {
+        GrowString bulk{}, single{};
+        std::u16string all;
+        for (size_t n : pieces) {
+            std::u16string piece(n, u'a');
+            for (size_t i = 0; i < n; ++i) piece[i] = static_cast<char16_t>(u'a' + (all.size() + i) % 26);
+            ASSERT_TRUE(gs_append(&bulk, piece.data(), n));
+            for (char16_t c : piece) ASSERT_TRUE(gs_putc(&single, c));
+            all += piece;
+        }
+        EXPECT_EQ(bulk.length, single.length);
+        EXPECT_EQ(bulk.capacity, single.capacity) << pieces.size();
+        EXPECT_EQ(std::u16string(gs_text(&bulk)), all);
+        gs_free(&bulk);
+        gs_free(&single);
+    }
+}
+
+} // namespace
