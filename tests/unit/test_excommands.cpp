@@ -82,17 +82,7 @@ class ExCommands : public WindowTest {
     }
     static Line *line(uint32_t n) { return line_at(current_buffer, n); }
     // The names in the current folder, hidden ones too, sorted.
-    static std::string entries() {
-        std::vector<std::string> names;
-        DIR *d = opendir(".");
-        for (dirent *e; d && (e = readdir(d));)
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        if (d) closedir(d);
-        std::sort(names.begin(), names.end());
-        std::string out;
-        for (const auto &n : names) out += (out.empty() ? "" : "|") + n;
-        return out;
-    }
+    static std::string entries() { return folder_entries("."); }
 
     bool edit(const std::string &name, bool bang = false) {
         return ex_edit(current_window, bang, name.empty() ? nullptr : u16(name).c_str());

@@ -91,17 +91,7 @@ class Files : public StartedEditorTest<Files> {
     }
 
     // The names in the temporary folder, hidden ones too, sorted.
-    std::string entries() const {
-        std::vector<std::string> names;
-        DIR *d = opendir(dir.c_str());
-        for (dirent *e; d && (e = readdir(d));)
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        if (d) closedir(d);
-        std::sort(names.begin(), names.end());
-        std::string out;
-        for (const auto &n : names) out += (out.empty() ? "" : "|") + n;
-        return out;
-    }
+    std::string entries() const { return folder_entries(dir); }
     struct stat status(const std::string &name) const {
         struct stat st = {};
         EXPECT_EQ(lstat(native(name).c_str(), &st), 0) << name;

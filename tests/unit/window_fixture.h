@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 
@@ -151,4 +153,17 @@ inline std::string file_bytes(const std::string &name) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The names in a folder, hidden ones too, sorted and joined by '|'.
+inline std::string folder_entries(const std::string &folder) {
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    for (dirent *e; d && (e = readdir(d));)
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    if (d) closedir(d);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto &n : names) out += (out.empty() ? "" : "|") + n;
+    return out;
 }
