@@ -200,11 +200,21 @@ bool attempt(Matcher *m, const char16_t *at) {
     return true;
 }
 
+// The next place from s where the first character could match; null at the
+// end.  Without case folding it is a plain search.
+const char16_t *next_first(const Matcher *m, const char16_t *s, char16_t first) {
+    if (!m->fold) {
+        while (*s && *s != first) s++;
+    } else {
+        while (*s && fold_case(m, *s) != first) s++;
+    }
+    return *s ? s : nullptr;
+}
+
 bool contains_required(const Matcher *m, const char16_t *subject) {
     const RegexProgram *program = m->program;
     char16_t first = fold_case(m, program->required[0]);
-    for (const char16_t *s = subject; *s; s++) {
-        if (fold_case(m, *s) != first) continue;
+    for (const char16_t *s = next_first(m, subject, first); s; s = next_first(m, s + 1, first)) {
         size_t i = 0;
         while (i < program->required_length && fold_case(m, s[i]) == fold_case(m, program->required[i])) i++;
         if (i == program->required_length) return true;
@@ -217,8 +227,8 @@ bool search_from(Matcher *m, const char16_t *subject) {
     if (program->anchored) return attempt(m, subject);
     if (program->first_char) {
         char16_t first = fold_case(m, program->first_char);
-        for (const char16_t *s = subject; *s && !m->abandoned; s++)
-            if (fold_case(m, *s) == first && attempt(m, s)) return true;
+        for (const char16_t *s = next_first(m, subject, first); s && !m->abandoned; s = next_first(m, s + 1, first))
+            if (attempt(m, s)) return true;
         return false;
     }
     for (const char16_t *s = subject; !m->abandoned; s++) {
