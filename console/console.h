@@ -7,7 +7,9 @@
 
 enum ConsoleHandle { CONSOLE_OUTPUT = 0, CONSOLE_ERROR = 1 };
 
-// Measured by ConsoleGetSize: rows is the buffer height minus 1.
+// Measured by ConsoleGetSize: the rows and columns the editor draws on.  A
+// terminal gives it every row; on the Windows console the buffer's last row
+// stays free.
 extern int console_rows;
 extern int console_columns;
 

@@ -337,12 +337,12 @@ int escape_delay_setting() {
 
 // ---- set-up ----
 
-// The terminal itself when a standard descriptor is redirected.
+// The terminal itself when standard output is redirected; standard input is
+// a terminal, or the program did not start.
 void choose_descriptors() {
-    int device = -1;
-    if (!isatty(0) || !isatty(1)) device = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    tty.in_fd = isatty(0) || device < 0 ? 0 : device;
-    tty.out_fd = isatty(1) || device < 0 ? 1 : device;
+    int device = isatty(1) ? -1 : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    tty.in_fd = 0;
+    tty.out_fd = device < 0 ? 1 : device;
 }
 
 // A change of the terminal's size is noted by its signal and reported by the
@@ -466,7 +466,8 @@ void ConsoleGetSize() {
     if ((height <= 0 || width <= 0) && tty.described) height = tigetnum("lines"), width = tigetnum("cols");
     if (height <= 1 || width <= 0) height = 24, width = 80;
     tty.height = height;
-    console_rows = height - 1;
+    // Every row: the last is the status row and the command line.
+    console_rows = height;
     console_columns = width;
 }
 

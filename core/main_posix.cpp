@@ -2,10 +2,13 @@
 // arguments in UTF-16, then the editor.
 #include <clocale>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "console/locale.h"
+#include "console/platform.h"
 #include "console/posix.h"
+#include "core/cmdargs.h"
 #include "core/startup.h"
 
 int main(int argc, char **argv) {
@@ -21,5 +24,14 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; i++) texts.push_back(to_utf16(argv[i]));
     for (std::u16string &text : texts) args.push_back(text.data());
     args.push_back(nullptr);
+
+    // Keys are read from standard input, so without a terminal there the
+    // editor cannot run; a wrong command line still earns the usage text.
+    if (!isatty(0)) {
+        StartArgs start;
+        if (!read_command_line(nullptr, argc, args.data(), &start)) usage();
+        platform_write_error(u"qom: standard input is not a terminal\n");
+        platform_exit(1);
+    }
     editor_main(argc, args.data());
 }

@@ -12,7 +12,7 @@ label=edit
 printf 'one\r\ntwo\r\n' >"$work/f"
 printf 'gee\r\n' >"$work/g"
 tm new-session -d -s qom -x 60 -y 12 "cd $work && HOME=$work SHELL=/bin/sh '$prog' f; echo \$? >$work/status; sleep 60"
-wait_row 11 '"f" [multibyte,dos] 2/10'
+wait_row 12 '"f" [multibyte,dos] 2/10'
 wait_row 1 "one"
 wait_row 2 "two"
 
@@ -30,14 +30,14 @@ wait_row 2 "gee"
 same_bytes "$work/shell.out" 'done\n'
 
 tm send-keys -t qom ':w copy' Enter
-wait_row 11 '"copy" [multibyte,dos] 3/15'
+wait_row 12 '"copy" [multibyte,dos] 3/15'
 same_bytes "$work/copy" 'one\r\ngee\r\ntwo\r\n'
 same_bytes "$work/f" 'one\r\ntwo\r\n'
 
 tm send-keys -t qom ':r g' Enter
 wait_row 3 "gee"
 tm send-keys -t qom ':q' Enter
-wait_row 11 "Some buffers not written (use ! to override)"
+wait_row 12 "Some buffers not written (use ! to override)"
 [ -f "$work/status" ] && fail "qom left with unwritten changes"
 
 tm send-keys -t qom ':wq' Enter
@@ -48,11 +48,11 @@ same_bytes "$work/f" 'one\r\ngee\r\ngee\r\ntwo\r\n'
 rm -f "$work/status"
 tm kill-session -t qom
 tm new-session -d -s qom -x 60 -y 12 "cd $work && HOME=$work '$prog' fresh; echo \$? >$work/status; sleep 60"
-wait_row 11 '"fresh" [New file] [multibyte,dos]'
+wait_row 12 '"fresh" [New file] [multibyte,dos]'
 tm send-keys -t qom ':r g' Enter
 wait_row 2 "gee"
 tm send-keys -t qom ':w' Enter
-wait_row 11 '"fresh" [multibyte,dos] 2/7'
+wait_row 12 '"fresh" [multibyte,dos] 2/7'
 tm send-keys -t qom ':q' Enter
 wait_status 0
 same_bytes "$work/fresh" '\r\ngee\r\n'

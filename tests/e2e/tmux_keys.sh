@@ -32,15 +32,15 @@ wait_cursor "2,2"
 tm send-keys -t qom Up Left
 wait_cursor "1,1"
 tm send-keys -t qom End
-wait_row 12 "line 60"
-wait_cursor "11,0"
+wait_row 13 "line 60"
+wait_cursor "12,0"
 tm send-keys -t qom Home
 wait_cursor "0,0"
 tm send-keys -t qom PageDown
-wait_row 1 "line 22"
+wait_row 1 "line 23"
 tm send-keys -t qom PageUp
 wait_row 1 "line 1"
-wait_cursor "22,0"
+wait_cursor "23,0"
 tm send-keys -t qom Home
 wait_cursor "0,0"
 # Delete takes the character under the cursor; Insert types before it;

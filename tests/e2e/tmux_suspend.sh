@@ -27,7 +27,7 @@ tm send-keys -t qom C-z
 screen_has "[1]+  Stopped                 '$prog' f"
 tm send-keys -t qom fg Enter
 wait_row 1 "first line"
-wait_row 24 '"f" [multibyte,unix] 1/11'
+wait_row 25 '"f" [multibyte,unix] 1/11'
 tm send-keys -t qom ':q' Enter
 screen_has 'prompt$'
 tm send-keys -t qom 'echo status=$?' Enter

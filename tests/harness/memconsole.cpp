@@ -145,6 +145,8 @@ void ConsoleExit() {
     mem_screen->active = false;
 }
 
+// Laid out as the Windows console is, its last row free, which the
+// scenarios' screens are written for.
 void ConsoleGetSize() {
     console_rows = mem_screen->height - 1;
     console_columns = mem_screen->width;
