@@ -337,8 +337,8 @@ int escape_delay_setting() {
 
 // ---- set-up ----
 
-// The terminal itself when standard output is redirected; standard input is
-// a terminal, or the program did not start.
+// The terminal itself when standard output is redirected; the program does
+// not start unless standard input is one.
 void choose_descriptors() {
     int device = isatty(1) ? -1 : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     tty.in_fd = 0;
