@@ -6,7 +6,7 @@
 #include "core/startup.h"
 #include "display/driver.h"
 #include "display/screen.h"
-#include "files/format.h"
+#include "files/form.h"
 #include "params/params.h"
 #include "text/model.h"
 
@@ -53,9 +53,9 @@ void show_file_info(Window *w) {
         Buffer *b = w->buffer;
         gs_clear(&w->message);
         if (b->filename)
-            gs_format(&w->message, u"\"%s\" [%s,%s] ", b->filename, current_codetype_name, current_format_name);
+            gs_format(&w->message, u"\"%s\" [%s,%s] ", b->filename, buffer_codetype_name(b), buffer_format_name(b));
         else
-            gs_format(&w->message, u"No File [%s,%s] ", current_codetype_name, current_format_name);
+            gs_format(&w->message, u"No File [%s,%s] ", buffer_codetype_name(b), buffer_format_name(b));
         int32_t line = static_cast<int32_t>(line_number(w->cursor->line));
         int32_t last = static_cast<int32_t>(buffer_lines(b));
         bool readonly = param_value(P_READONLY) || (b->flags & BUF_READONLY);

@@ -1,8 +1,9 @@
-// The line-ending formats, the code-type names and the current selection
-// that reads, writes and their reports go by.
+// The line-ending formats, the code-type names, the selection that reads,
+// writes and their reports go by, and the checks of the two parameters.
 #include "files/format.h"
 
 #include "display/message.h"
+#include "files/form.h"
 #include "text/model.h"
 
 const TextFormat text_formats[FORMAT_COUNT] = {
@@ -49,13 +50,19 @@ int32_t narrow(intptr_t value) {
 } // namespace
 
 bool check_format(Window *window, intptr_t value, bool report) {
-    if (format_select(narrow(value))) return true;
+    if (format_select(narrow(value))) {
+        if (window && window->buffer) buffer_set_format(window->buffer, narrow(value));
+        return true;
+    }
     if (report) show_error(window ? window : current_window, u"Invalid text file format (%d)", static_cast<int>(value));
     return false;
 }
 
 bool check_codetype(Window *window, intptr_t value, bool report) {
-    if (codetype_select(narrow(value))) return true;
+    if (codetype_select(narrow(value))) {
+        if (window && window->buffer) buffer_set_codetype(window->buffer, narrow(value));
+        return true;
+    }
     if (report) show_error(window ? window : current_window, u"Invalid text code type (%d)", static_cast<int>(value));
     return false;
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t FORMAT_DOS = 2;
 constexpr int32_t PRESERVE_KEYS = 60;
 enum { PRESERVE_UNSAFE = 0, PRESERVE_STANDARD = 1, PRESERVE_PARANOID = 3 };
 

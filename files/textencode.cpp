@@ -37,12 +37,14 @@ size_t encode_some(TextFile *f, const char16_t *u, size_t left, bool last, bool 
     size_t room = TEXT_BLOCK - f->bytes_held, read = 0;
     if (f->codetype == CODE_UNICODE) {
         read = left < room / 2 ? left : room / 2;
-        if constexpr (std::endian::native == std::endian::little) {
+        bool native = f->big_endian == (std::endian::native == std::endian::big);
+        if (native) {
             std::memcpy(out, u, 2 * read); // the file's order already
         } else {
+            size_t high = f->big_endian ? 0 : 1;
             for (size_t i = 0; i < read; i++) {
-                out[2 * i] = static_cast<unsigned char>(u[i] & 0xFF);
-                out[2 * i + 1] = static_cast<unsigned char>(u[i] >> 8);
+                out[2 * i + (1 - high)] = static_cast<unsigned char>(u[i] & 0xFF);
+                out[2 * i + high] = static_cast<unsigned char>(u[i] >> 8);
             }
         }
         f->bytes_held += 2 * read;
@@ -167,9 +169,10 @@ size_t text_encode_short(TextFile *f, const char16_t *text, size_t length, unsig
     switch (f->codetype) {
     case CODE_MULTIBYTE: return codepage_encode(f->codepage, text, length, true, out, SHORT_ENCODING).written;
     case CODE_UNICODE:
-        for (size_t i = 0; i < length && n + 2 <= SHORT_ENCODING; i++) {
-            out[n++] = static_cast<unsigned char>(text[i] & 0xFF);
-            out[n++] = static_cast<unsigned char>(text[i] >> 8);
+        for (size_t i = 0; i < length && n + 2 <= SHORT_ENCODING; i++, n += 2) {
+            size_t high = f->big_endian ? 0 : 1;
+            out[n + (1 - high)] = static_cast<unsigned char>(text[i] & 0xFF);
+            out[n + high] = static_cast<unsigned char>(text[i] >> 8);
         }
         return n;
     case CODE_BINARY:

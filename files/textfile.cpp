@@ -67,11 +67,12 @@ size_t decode_multibyte(TextFile *f, size_t count, bool last) {
 size_t decode_block(TextFile *f, size_t count, bool last) {
     switch (f->codetype) {
     case CODE_UNICODE: {
-        size_t n = count / 2;
+        size_t n = count / 2, high = f->big_endian ? 0 : 1;
         for (size_t i = 0; i < n; i++)
-            f->units[i] = static_cast<char16_t>(f->bytes[2 * i] | (f->bytes[2 * i + 1] << 8));
+            f->units[i] = static_cast<char16_t>(f->bytes[2 * i + (1 - high)] | (f->bytes[2 * i + high] << 8));
         f->unit_count = n;
-        return last ? count : 2 * n; // a lone last byte is no character
+        if (last && count % 2) f->odd_byte = true; // a lone last byte is no character
+        return last ? count : 2 * n;
     }
     case CODE_BINARY:
         for (size_t i = 0; i < count; i++) f->units[i] = f->bytes[i];
@@ -106,8 +107,10 @@ bool refill(TextFile *f) {
 void start_reading(TextFile *f, int32_t codetype) {
     size_t got = std::fread(f->bytes, 1, TEXT_BLOCK, f->stream);
     if (got < TEXT_BLOCK) f->at_end = true;
-    bool mark = got >= 2 && f->bytes[0] == 0xFF && f->bytes[1] == 0xFE;
-    if (mark) {
+    bool little = got >= 2 && f->bytes[0] == 0xFF && f->bytes[1] == 0xFE;
+    bool big = got >= 2 && f->bytes[0] == 0xFE && f->bytes[1] == 0xFF;
+    f->big_endian = big;
+    if (little || big) {
         std::memmove(f->bytes, f->bytes + 2, got - 2);
         got -= 2;
         codetype = CODE_UNICODE;
@@ -121,11 +124,11 @@ void start_reading(TextFile *f, int32_t codetype) {
 bool start_writing(TextFile *f, bool append) {
     if (append && std::fseek(f->stream, 0, SEEK_END) != 0) return false;
     if (f->codetype != CODE_UNICODE || (append && std::ftell(f->stream) > 0)) return true;
-    static const unsigned char mark[2] = {0xFF, 0xFE};
-    return std::fwrite(mark, 2, 1, f->stream) == 1;
+    static const unsigned char little[2] = {0xFF, 0xFE}, big[2] = {0xFE, 0xFF};
+    return std::fwrite(f->big_endian ? big : little, 2, 1, f->stream) == 1;
 }
 
-TextFile *new_handle(FILE *stream, int32_t codetype, bool writing) {
+TextFile *new_handle(FILE *stream, int32_t codetype, bool big_endian, bool writing) {
     std::setvbuf(stream, nullptr, _IONBF, 0); // the handle's block is the buffer
     TextFile *f = static_cast<TextFile *>(alloc_mem(sizeof(TextFile)));
     if (!f) {
@@ -142,18 +145,20 @@ TextFile *new_handle(FILE *stream, int32_t codetype, bool writing) {
     f->at_end = f->failed = false;
     f->bytes_held = f->unstarted = f->unit_pos = f->unit_count = 0;
     f->to_disk = false;
+    f->big_endian = big_endian && codetype == CODE_UNICODE;
+    f->odd_byte = false;
     return f;
 }
 
 } // namespace
 
-TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype) {
+TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype, bool big_endian) {
     char cmode[4];
     bool reading_only = false, append = false;
     if (!stream_mode(mode, cmode, &reading_only, &append)) return nullptr;
     FILE *stream = file_open(path, cmode);
     if (!stream) return nullptr;
-    TextFile *f = new_handle(stream, codetype, !reading_only);
+    TextFile *f = new_handle(stream, codetype, big_endian, !reading_only);
     if (!f) return nullptr;
     if (reading_only) {
         start_reading(f, codetype);
@@ -165,8 +170,8 @@ TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype
     return f;
 }
 
-TextFile *text_attach(FILE *stream, int32_t codetype) {
-    TextFile *f = new_handle(stream, codetype, true);
+TextFile *text_attach(FILE *stream, int32_t codetype, bool big_endian) {
+    TextFile *f = new_handle(stream, codetype, big_endian, true);
     if (f && !start_writing(f, false)) {
         std::fclose(stream);
         free_mem(f);

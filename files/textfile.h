@@ -26,13 +26,18 @@ struct TextFile {
     size_t bytes_held; // writing: encoded bytes at the block's front not yet written
     size_t unstarted;  // writing: bytes written since the disk was last asked to take them
     bool to_disk;      // ... and whether to ask it as the file grows (the file will be synced)
+    bool big_endian;   // unicode with the high byte first (the mark FE FF)
+    bool odd_byte;     // reading unicode: the file ended in a lone byte, which is no character
     size_t unit_pos;
     size_t unit_count;
     unsigned char bytes[TEXT_BLOCK];
     char16_t units[TEXT_BLOCK];
 };
 
-TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype);
+// Reading, the file's byte-order mark decides between unicode in either
+// order and the code type asked for; writing unicode, big_endian gives the
+// high byte first.
+TextFile *text_open(const char16_t *path, const char16_t *mode, int32_t codetype, bool big_endian = false);
 int text_close(TextFile *file);
 int32_t text_getc(TextFile *file);
 void text_ungetc(int32_t c, TextFile *file);
@@ -46,7 +51,7 @@ int32_t text_puts(const char16_t *s, TextFile *file);
 bool text_next_block(TextFile *file);
 // Writing into a stream already open for writing (binary), which the handle
 // then owns; null (the stream closed) when even the byte-order mark fails.
-TextFile *text_attach(FILE *stream, int32_t codetype);
+TextFile *text_attach(FILE *stream, int32_t codetype, bool big_endian = false);
 // Encodes length characters and writes them.  With the multibyte code type
 // a character the code page cannot hold becomes '?' and clears *exact.
 bool text_write_text(TextFile *file, const char16_t *text, size_t length, bool *exact);

@@ -1,6 +1,8 @@
 // Reading a text file into a chain of lines.  Reading is tolerant: a
 // two-character line end also accepts either character alone, and the first
 // line of a file being edited may switch the format to the one it uses.
+// The format and code type the file was read in, and whatever could not be
+// kept, become its buffer's.
 //
 // The converted block is searched for the few characters that mean
 // something here (the terminators, NUL and the end-of-file character, all
@@ -14,9 +16,9 @@
 #include <initializer_list>
 
 #include "display/message.h"
+#include "files/form.h"
 #include "files/format.h"
 #include "files/textfile.h"
-#include "params/params.h"
 #include "text/model.h"
 
 namespace {
@@ -28,6 +30,8 @@ enum ReadState { LINE_START, IN_LINE, AFTER_FIRST };
 struct LineReader {
     TextFile *file;
     bool detect;
+    int32_t format; // the row the read goes by, which the first line may switch
+    TextFormat rules;
     char16_t *area;
     size_t capacity;
     size_t pos;       // characters of the line in the area
@@ -38,11 +42,13 @@ struct LineReader {
     int32_t chars;
     int32_t nuls;
     bool incomplete;
+    bool terminated; // some line ended with a terminator: the file shows its format
+    bool after_eof;  // text followed the end-of-file character
     LineChain lines;
 };
 
 void set_stops(LineReader *r) {
-    const TextFormat &f = current_format;
+    const TextFormat &f = r->rules;
     uint32_t stops = 1; // NUL
     for (int32_t c : {f.first_terminator, f.second_terminator, f.eof_char})
         if (c >= 0 && c < 32) stops |= 1u << c;
@@ -129,10 +135,18 @@ bool complete_line(LineReader *r) {
     return true;
 }
 
+void go_by(LineReader *r, int32_t format) {
+    r->format = format;
+    r->rules = text_formats[format];
+    format_select(format);
+    set_stops(r);
+}
+
 // A switch of format on the first line changes the characters that matter.
 bool find_single(LineReader *r, int32_t c) {
-    if (!format_find_single(c, r->detect)) return false;
-    if (r->detect) set_stops(r);
+    int32_t single = format_find_single(c);
+    if (single < 0) return false;
+    if (r->detect) go_by(r, single);
     return true;
 }
 
@@ -153,7 +167,7 @@ int take_run(LineReader *r) {
 // One character in states line start and in line: 1 line complete, 0 go on,
 // -1 out of memory.
 int take_in_line(LineReader *r, char16_t c) {
-    const TextFormat &f = current_format;
+    const TextFormat &f = r->rules;
     if (c == f.first_terminator) {
         if (f.second_terminator == -1) return 1;
         r->state = AFTER_FIRST;
@@ -175,7 +189,7 @@ int take_in_line(LineReader *r, char16_t c) {
 // The character after a first terminator; consumed tells whether it was
 // taken, or is to be read again under the format current by then.
 int take_after_first(LineReader *r, char16_t c, bool *consumed) {
-    const TextFormat &f = current_format;
+    const TextFormat &f = r->rules;
     *consumed = c == f.second_terminator;
     if (*consumed) return 1;
     int32_t first = f.first_terminator;
@@ -193,16 +207,25 @@ bool finish(LineReader *r) {
     return complete_line(r);
 }
 
+// The end-of-file character ends the read; what follows it stays unread.
+int take_eof_char(LineReader *r) {
+    if (!finish(r)) return -1; // first, while the line may still be in the block
+    r->file->unit_pos++;
+    r->after_eof = text_getc(r->file) >= 0;
+    return 1;
+}
+
 // One character that matters: 1 the read is over, 0 go on, -1 out of memory.
 int take_special(LineReader *r) {
     TextFile *f = r->file;
     char16_t c = f->units[f->unit_pos];
-    if (c == current_format.eof_char) return finish(r) ? 1 : -1;
+    if (c == r->rules.eof_char) return take_eof_char(r);
     // A character read again after a lone first terminator counts twice.
     r->chars++;
     bool consumed = true;
     int result = r->state == AFTER_FIRST ? take_after_first(r, c, &consumed) : take_in_line(r, c);
     if (consumed) f->unit_pos++;
+    if (result > 0) r->terminated = true;
     if (result < 0 || (result > 0 && !complete_line(r))) return -1;
     return 0;
 }
@@ -222,15 +245,26 @@ bool read_lines(LineReader *r) {
     }
 }
 
-void select_parameters() {
-    format_select(param_value(P_FORMAT));
-    codetype_select(param_value(P_CODETYPE));
+// What the file turned out to be; one that shows no line end of its own
+// follows the defaults.
+FileForm found_form(const LineReader *r) {
+    FileForm form = default_form();
+    if (r->terminated) form.format = r->format;
+    form.codetype = r->file->codetype;
+    if (r->file->big_endian) form.flags |= FORM_BIG_ENDIAN;
+    if (r->file->odd_byte) form.flags |= FORM_LOST_ODD_BYTE;
+    if (r->after_eof) form.flags |= FORM_LOST_AFTER_EOF;
+    form.lost_nuls = r->nuls;
+    return form;
 }
 
-void show_summary(Window *window, const char16_t *path, const char16_t *note, const LineReader *r) {
+void show_summary(Window *window, const char16_t *path, const char16_t *note, const LineReader *r,
+                  const FileForm &form) {
     GrowString extras = {};
     if (r->nuls) gs_format(&extras, u" (%ld null character%s)", r->nuls, r->nuls == 1 ? u"" : u"s");
+    if (form.flags & FORM_LOST_ODD_BYTE) gs_format(&extras, u" (odd last byte not read)");
     if (r->incomplete) gs_format(&extras, u" (incomplete last line)");
+    if (form.flags & FORM_LOST_AFTER_EOF) gs_format(&extras, u" (text after Ctrl-Z not read)");
     show_message(window, u"\"%s\" [%s,%s]%s %ld/%ld%s", path, current_codetype_name, current_format_name, note,
                  r->lines.count, r->chars, extras.length ? gs_text(&extras) : empty_text);
     gs_free(&extras);
@@ -238,17 +272,10 @@ void show_summary(Window *window, const char16_t *path, const char16_t *note, co
 
 } // namespace
 
-bool format_find_single(int32_t c, bool switch_format) {
-    for (int32_t i = 0; i < FORMAT_COUNT; i++) {
-        if (text_formats[i].first_terminator != c || text_formats[i].second_terminator != -1) continue;
-        if (switch_format) {
-            format_select(i);
-            param_store(P_FORMAT, i);
-            param_mark_changed(P_FORMAT);
-        }
-        return true;
-    }
-    return false;
+int32_t format_find_single(int32_t c) {
+    for (int32_t i = 0; i < FORMAT_COUNT; i++)
+        if (text_formats[i].first_terminator == c && text_formats[i].second_terminator == -1) return i;
+    return -1;
 }
 
 int32_t text_read_file(Window *window, const char16_t *path, Line **first, Line **last, const char16_t *note,
@@ -258,11 +285,13 @@ int32_t text_read_file(Window *window, const char16_t *path, Line **first, Line 
     if (!r.area) return -4;
     r.capacity = AREA_START;
     r.detect = detect;
-    select_parameters();
-    r.file = text_open(path, u"r", current_codetype);
+    Buffer *buffer = window->buffer;
+    r.file = text_open(path, u"r", default_form().codetype);
     if (!r.file) {
         free_mem(r.area);
         *first = *last = nullptr;
+        if (detect) buffer_take_form(buffer, default_form());
+        select_buffer_form(buffer);
         if (file_exists(path)) {
             show_error(window, u"Can't read \"%s\"", path);
             return -2;
@@ -270,24 +299,21 @@ int32_t text_read_file(Window *window, const char16_t *path, Line **first, Line 
         show_message(window, u"\"%s\"%s [%s,%s]", path, missing, current_codetype_name, current_format_name);
         return -1;
     }
-    if (r.file->codetype != current_codetype) {
-        codetype_select(r.file->codetype);
-        if (detect) {
-            param_store(P_CODETYPE, r.file->codetype);
-            param_mark_changed(P_CODETYPE);
-        }
-    }
+    go_by(&r, reading_format());
+    codetype_select(r.file->codetype);
     show_message(window, u"\"%s\"[%s] %s", path, current_codetype_name, note);
     bool ok = read_lines(&r);
+    FileForm form = found_form(&r);
     free_mem(r.area);
     text_close(r.file);
-    select_parameters();
+    if (detect) buffer_take_form(buffer, ok ? form : default_form());
+    select_buffer_form(buffer);
     if (!ok) {
         free_lines(r.lines.first);
         *first = *last = nullptr;
         return -4;
     }
-    show_summary(window, path, note, &r);
+    show_summary(window, path, note, &r, form);
     *first = r.lines.first;
     *last = r.lines.last;
     return r.lines.count;

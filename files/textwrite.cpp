@@ -6,6 +6,7 @@
 // line is known to convert, since a failure there would lose it.
 #include "display/message.h"
 #include "files/codepage.h"
+#include "files/form.h"
 #include "files/format.h"
 #include "files/preserve.h"
 #include "files/replacement.h"
@@ -22,11 +23,6 @@ struct Written {
     int32_t lines;
     Line *refused; // the first line the code page cannot hold
 };
-
-void select_parameters() {
-    format_select(param_value(P_FORMAT));
-    codetype_select(param_value(P_CODETYPE));
-}
 
 bool past_end(const Buffer *buffer, const Line *line) { return !line || line == buffer->tail || !line_next(line); }
 
@@ -91,12 +87,12 @@ bool write_in_place(Window *window, const char16_t *path, Line *first, Line *las
         return false;
     }
     if (!range_converts(window, path, first, last)) return false;
-    TextFile *file = text_open(path, u"w", current_codetype);
+    TextFile *file = text_open(path, u"w", current_codetype, buffer_big_endian(window->buffer));
     if (!file) {
         show_error(window, u"Can't write \"%s\"", path);
         return false;
     }
-    PutResult result = put_lines(window, file, first, last, param_value(P_FORMAT), false, out);
+    PutResult result = put_lines(window, file, first, last, buffer_format(window->buffer), false, out);
     return text_close(file) == 0 && result == PUT_DONE;
 }
 
@@ -113,9 +109,10 @@ bool write_replacing(Window *window, const char16_t *path, Line *first, Line *la
     FILE *stream = file_create_beside(path, &temp);
     // A folder that takes no new file may still let the file be written.
     if (!stream) return write_in_place(window, path, first, last, out);
-    TextFile *file = text_attach(stream, current_codetype);
+    TextFile *file = text_attach(stream, current_codetype, buffer_big_endian(window->buffer));
     if (file) file->to_disk = true;
-    PutResult result = file ? put_lines(window, file, first, last, param_value(P_FORMAT), true, out) : PUT_FAILED;
+    PutResult result =
+        file ? put_lines(window, file, first, last, buffer_format(window->buffer), true, out) : PUT_FAILED;
     bool ok = file && finish_replacement(file, result, temp, path);
     if (!ok) file_delete(temp);
     free_mem(temp);
@@ -137,11 +134,12 @@ bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, i
 
 bool text_write_file(Window *window, const char16_t *path, Line *first, Line *last, bool force) {
     Buffer *buffer = window->buffer;
-    select_parameters();
+    select_buffer_form(buffer);
     if ((param_value(P_READONLY) || (buffer->flags & BUF_READONLY)) && !force) {
         show_error(window, u"\"%s\" File is read only", path);
         return false;
     }
+    if (!write_keeps_what_was_read(window, path, force)) return false;
     show_message(window, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
     Written written = {};
     bool ok = file_replaceable(path) ? write_replacing(window, path, first, last, &written)
@@ -150,7 +148,9 @@ bool text_write_file(Window *window, const char16_t *path, Line *first, Line *la
     show_message(window, u"\"%s\" [%s,%s] %ld/%ld", path, current_codetype_name, current_format_name, written.lines,
                  written.chars);
     if (param_value(P_PRESERVE) < 3 && buffer->preserve_name) file_delete(buffer->preserve_name);
-    if (whole_buffer(buffer, first, last)) buffer->flags &= ~BUF_MODIFIED;
-    select_parameters();
+    if (whole_buffer(buffer, first, last)) {
+        buffer->flags &= ~BUF_MODIFIED;
+        form_written(buffer, path);
+    }
     return true;
 }

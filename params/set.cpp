@@ -2,6 +2,7 @@
 // its listing.
 #include "display/message.h"
 #include "display/screen.h"
+#include "files/form.h"
 #include "params/params.h"
 #include "text/growstring.h"
 #include "text/model.h"
@@ -134,6 +135,17 @@ bool asks_for_listing(int count, char16_t **words) {
     return count == 1 && (!words[0][0] || wstr_ncmp(words[0], u"all", 3) == 0);
 }
 
+// "format" and "codetype" belong to each buffer: what is shown of them is
+// the current buffer's, and the parameter itself holds the default.
+int32_t shown_value(const Parameter *p) {
+    if (p == &params[P_FORMAT] && current_buffer) return buffer_format(current_buffer);
+    if (p == &params[P_CODETYPE] && current_buffer) return buffer_codetype(current_buffer);
+    return p->value;
+}
+
+// Set by the user, or (the buffer's own) not what the default is.
+bool changed(const Parameter *p) { return (p->flags & PARAM_CHANGED) || shown_value(p) != p->value; }
+
 uint32_t listing_width(const Window *w) {
     if (w->columns < 90) return w->columns;
     if (w->columns < 135) return w->columns / 2;
@@ -250,8 +262,9 @@ const char16_t *param_format(const Parameter *parameter, int indentation) {
     case PARAM_ENUM: {
         const auto *names = static_cast<const char16_t *const *>(parameter->pointer);
         const char16_t *value = u"INTERNAL ERROR";
-        for (int i = 0; names && names[i] && parameter->value >= 0; i++)
-            if (i == parameter->value) value = names[i];
+        int32_t shown = shown_value(parameter);
+        for (int i = 0; names && names[i] && shown >= 0; i++)
+            if (i == shown) value = names[i];
         gs_format(s, u"%s=%s", name, value);
         break;
     }
@@ -274,7 +287,7 @@ const char16_t *param_next_listing_line() {
     while (listing.next < PARAM_COUNT) {
         const Parameter *p = &params[listing.next++];
         if (p->check == check_not_implemented) continue;
-        if (!listing.all && !(p->flags & PARAM_CHANGED)) continue;
+        if (!listing.all && !changed(p)) continue;
         return param_format(p, 3);
     }
     listing.next = 0;

@@ -7,6 +7,7 @@
 #include "display/message.h"
 #include "files/format.h"
 #include "files/textfile.h"
+#include "params/defaults.h"
 #include "params/params.h"
 #include "text/marks.h"
 #include "text/model.h"
@@ -205,10 +206,10 @@ void param_init() {
     param_store(P_PARAGRAPHS, u"^($|\\.([ILPQ]P|LI|[plib]p))");
     param_store(P_SECTIONS, u"^({|\\.([NS]H|HU|nh|sh))");
     param_store(P_SENTENCES, u"\\<[A-Z]");
-    param_store(P_TAGS, u"tags,c:\\usr\\lib\\tags");
+    param_store(P_TAGS, platform_tags());
 
     param_store(P_CODETYPE, 0, codetype_names);
-    param_store(P_FORMAT, 2, format_names);
+    param_store(P_FORMAT, platform_format(), format_names);
     param_store(P_JUMPSCROLL, 1, jumpscroll_names);
     param_store(P_PRESERVE, 1, preserve_names);
     param_store(P_REGEXTYPE, 1, regextype_names);

@@ -72,6 +72,13 @@ struct Buffer {
     int32_t nlevels;
     ChangeRecord *changes;
     LineIndex index;
+    // The form its file was read in and is written back in, and what that
+    // read could not keep (files/form.cpp); all zero until one is known,
+    // when the buffer follows the "format" and "codetype" defaults.
+    uint32_t form_flags; // FORM_* bits
+    int32_t form_format;
+    int32_t form_codetype;
+    int32_t form_lost_nuls;
 };
 
 constexpr int32_t WANT_END_OF_LINE = 2147483647;

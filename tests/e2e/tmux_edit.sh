@@ -44,16 +44,17 @@ tm send-keys -t qom ':wq' Enter
 wait_status 0
 same_bytes "$work/f" 'one\r\ngee\r\ngee\r\ntwo\r\n'
 
-# A new file named on the command line, written with :w and left with :q.
+# A new file named on the command line, written with :w and left with :q:
+# its lines end as this system's do, whatever the file read into it used.
 rm -f "$work/status"
 tm kill-session -t qom
 tm new-session -d -s qom -x 60 -y 12 "cd $work && HOME=$work '$prog' fresh; echo \$? >$work/status; sleep 60"
-wait_row 12 '"fresh" [New file] [multibyte,dos]'
+wait_row 12 '"fresh" [New file] [multibyte,unix]'
 tm send-keys -t qom ':r g' Enter
 wait_row 2 "gee"
 tm send-keys -t qom ':w' Enter
-wait_row 12 '"fresh" [multibyte,dos] 2/7'
+wait_row 12 '"fresh" [multibyte,unix] 2/5'
 tm send-keys -t qom ':q' Enter
 wait_status 0
-same_bytes "$work/fresh" '\r\ngee\r\n'
+same_bytes "$work/fresh" '\ngee\n'
 echo "edit: passed"

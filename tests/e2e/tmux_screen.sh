@@ -9,7 +9,7 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 label=screen
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-info="No File [multibyte,dos] line 1 of 1 (100%)"
+info="No File [multibyte,unix] line 1 of 1 (100%)"
 tm new-session -d -s qom -x 80 -y 25 "cd $work && HOME=$work '$prog'; echo \$? >$work/status; sleep 60"
 wait_row 25 "$info"
 [ -z "$(row 1)" ] || fail "row 1 is not empty"

@@ -112,7 +112,7 @@ TEST_F(ExCommands, EditOfAMissingFileKeepsTheNameOfTheNewFile) {
     EXPECT_FALSE(edit("new"));
     EXPECT_EQ(utf8(current_buffer->filename), "new");
     EXPECT_EQ(lines(), "");
-    EXPECT_EQ(message(), "\"new\" [New file] [multibyte,dos]");
+    EXPECT_EQ(message(), "\"new\" [New file] [multibyte,unix]");
 }
 
 TEST_F(ExCommands, EditRefusesAModifiedBufferWithoutBang) {

@@ -20,6 +20,7 @@
 #include "core/startup.h"
 #include "display/windows.h"
 #include "files/codepage.h"
+#include "files/form.h"
 #include "files/format.h"
 #include "files/textfile.h"
 #include "params/params.h"
@@ -60,8 +61,10 @@ class Files : public StartedEditorTest<Files> {
 
     void SetUp() override {
         start_editor(20, 150);
-        param_init();
-        param_store(P_CODEPAGE, 65001);
+        fresh_start();
+        // CR LF, as on Windows, so that every line end shows in the bytes;
+        // the system's own default has tests of its own.
+        set_format(FORMAT_DOS);
         buffer->flags = 0;
         gs_clear(&window->message);
         input_state = STATE_NORMAL;
@@ -76,6 +79,19 @@ class Files : public StartedEditorTest<Files> {
         heap_should_fail = nullptr;
         StartedEditorTest::TearDown();
     }
+
+    // The settings as the program starts with them, and a buffer no file
+    // has been read into yet.
+    void fresh_start() {
+        param_init();
+        param_store(P_CODEPAGE, 65001);
+        buffer->form_flags = 0;
+    }
+    // As the set command makes them: the buffer's own, and where reading
+    // files starts from.
+    void set(std::u16string setting) { ASSERT_TRUE(param_set_word(window, setting.data(), true)) << utf8(setting); }
+    void set_format(int32_t format) { set(u"fmt=" + std::u16string(format_names[format])); }
+    void set_codetype(int32_t codetype) { set(u"ct=" + std::u16string(codetype_names[codetype])); }
 
     std::string native(const std::string &name) const { return dir + "/" + name; }
     std::u16string path(const std::string &name) const { return to_utf16(native(name)); }
@@ -137,7 +153,11 @@ class Files : public StartedEditorTest<Files> {
     }
 };
 
-// The read loop's states and line ends.
+// The read loop's states and line ends.  The format is the one the user
+// set, or NONE for the start-up default (LF here); what the file turns out
+// to use becomes its buffer's, and the setting stays as it was.
+constexpr int32_t NONE = -1;
+
 struct ReadCase {
     const char *what;
     int32_t format;
@@ -145,7 +165,7 @@ struct ReadCase {
     std::string bytes;
     const char *lines;    // shown, '|' between lines
     const char *summary;  // after the file name
-    int32_t format_after; // the "format" parameter after the read
+    int32_t format_after; // the buffer's format after the read
 };
 
 TEST_F(Files, ReadLoopTable) {
@@ -162,11 +182,12 @@ TEST_F(Files, ReadLoopTable) {
         {"Ctrl-Z at a line start", 2, true,
          "a\r\n\x1a"
          "b\r\n",
-         "a", " [multibyte,dos] 1/3", 2},
+         "a", " [multibyte,dos] 1/3 (text after Ctrl-Z not read)", 2},
         {"Ctrl-Z inside a line", 2, true,
          "a\r\nbc\x1a"
          "d\r\n",
-         "a|bc", " [multibyte,dos] 2/5 (incomplete last line)", 2},
+         "a|bc", " [multibyte,dos] 2/5 (incomplete last line) (text after Ctrl-Z not read)", 2},
+        {"Ctrl-Z last", 2, true, "a\r\n\x1a", "a", " [multibyte,dos] 1/3", 2},
         {"Ctrl-Z under unix", 5, true, "a\x1a\n", "a<1A>", " [multibyte,unix] 1/3", 5},
         {"letter and CR at the end", 2, true, "a\r\nb\r", "a|b", " [multibyte,dos] 2/5 (incomplete last line)", 2},
         {"CR before LF under unix", 5, true, "a\r\n", "a<D>", " [multibyte,unix] 1/3", 5},
@@ -178,23 +199,32 @@ TEST_F(Files, ReadLoopTable) {
          "d\x1e",
          "a<D>b<A>c|d", " [multibyte,qnx] 2/8", 3},
         {"tos lone LF", 4, true, "a\nb\r\n", "a|b<D>", " [multibyte,unix] 2/5", 5},
+        {"tos CR LF", 4, true, "a\r\nb\r\n", "a|b", " [multibyte,tos] 2/6", 4},
         {"NUL and no final line end", 2, true, "a\r\nb\0"s, "a|b",
          " [multibyte,dos] 2/5 (1 null character) (incomplete last line)", 2},
+        {"default, CR LF", NONE, true, "a\r\nb\r\n", "a|b", " [multibyte,dos] 2/6", 2},
+        {"default, LF", NONE, true, "a\nb\r\n", "a|b<D>", " [multibyte,unix] 2/5", 5},
+        {"default, lone CR", NONE, true, "a\rb\n", "a|b<A>", " [multibyte,macintosh] 2/5 (incomplete last line)", 1},
+        {"default, empty", NONE, true, "", "", " [multibyte,unix] 0/0", 5},
+        {"default, no line end", NONE, true, "abc", "abc", " [multibyte,unix] 1/3 (incomplete last line)", 5},
+        {"default, Ctrl-Z in the first line", NONE, true,
+         "abc\x1a"
+         "def\nghi\n",
+         "abc", " [multibyte,unix] 1/3 (incomplete last line) (text after Ctrl-Z not read)", 5},
+        {"default, not detecting", NONE, false, "a\r\nb\nc\r", "a|b|c", " [multibyte,unix] 3/7 (incomplete last line)",
+         5},
     };
     for (const ReadCase &c : cases) {
-        param_init();
-        param_store(P_CODEPAGE, 65001);
-        param_store(P_FORMAT, c.format);
-        params[P_FORMAT].flags &= ~PARAM_CHANGED;
+        fresh_start();
+        if (c.format != NONE) set_format(c.format);
         put_file("f", c.bytes);
         Lines lines;
         int32_t n = read("f", &lines, c.detect);
         EXPECT_EQ(n, static_cast<int32_t>(lines.size())) << c.what;
         EXPECT_EQ(shown(lines), c.lines) << c.what;
         EXPECT_EQ(short_message(), std::string("\"f\"") + c.summary) << c.what;
-        EXPECT_EQ(param_value(P_FORMAT), c.format_after) << c.what;
-        EXPECT_EQ((params[P_FORMAT].flags & PARAM_CHANGED) != 0, c.format_after != c.format) << c.what;
-        EXPECT_EQ(current_format_name, format_names[c.format_after]) << c.what;
+        EXPECT_EQ(buffer_format(buffer), c.format_after) << c.what;
+        EXPECT_EQ(param_value(P_FORMAT), c.format == NONE ? FORMAT_UNIX : c.format) << c.what;
     }
 }
 
@@ -281,7 +311,7 @@ TEST_F(Files, BlockBoundariesChangeNothing) {
          CODE_MULTIBYTE,
          std::string(B, 'a') + "\x1a" + "b\r\n",
          {std::u16string(B, u'a')},
-         " [multibyte,dos] 1/" + count(B) + " (incomplete last line)",
+         " [multibyte,dos] 1/" + count(B) + " (incomplete last line) (text after Ctrl-Z not read)",
          2,
          false},
         {"CR at the end, Ctrl-Z after it",
@@ -318,16 +348,15 @@ TEST_F(Files, BlockBoundariesChangeNothing) {
          true},
     };
     for (const Case &c : cases) {
-        param_init();
-        param_store(P_CODEPAGE, 65001);
-        param_store(P_FORMAT, c.format);
-        param_store(P_CODETYPE, c.codetype);
+        fresh_start();
+        set_format(c.format);
+        set_codetype(c.codetype);
         put_file("f", c.bytes);
         Lines lines;
         ASSERT_EQ(read("f", &lines), static_cast<int32_t>(c.lines.size())) << c.what;
         EXPECT_TRUE(lines == c.lines) << c.what;
         EXPECT_EQ(short_message(), "\"f\"" + c.summary) << c.what;
-        EXPECT_EQ(param_value(P_FORMAT), c.format_after) << c.what;
+        EXPECT_EQ(buffer_format(buffer), c.format_after) << c.what;
         if (!c.writes_back) continue;
         install(lines);
         ASSERT_TRUE(write("back")) << c.what;
@@ -401,7 +430,7 @@ TEST_F(Files, WriteTerminatorsOfEveryFormat) {
         {5, "abc\nde\n", " [multibyte,unix] 2/7"},
     };
     for (const auto &c : cases) {
-        param_store(P_FORMAT, c.format);
+        set_format(c.format);
         install({u"abc", u"de"});
         buffer->flags |= BUF_MODIFIED;
         ASSERT_TRUE(write("out")) << c.format;
@@ -415,7 +444,7 @@ TEST_F(Files, FiveLinesOfThreeCount) {
     install({u"abc", u"def", u"ghi", u"jkl", u"mno"});
     ASSERT_TRUE(write("five"));
     EXPECT_EQ(short_message(), "\"five\" [multibyte,dos] 5/25");
-    param_store(P_FORMAT, 5);
+    set_format(5);
     ASSERT_TRUE(write("five"));
     EXPECT_EQ(short_message(), "\"five\" [multibyte,unix] 5/20");
 }
@@ -599,53 +628,84 @@ TEST_F(Files, FileNamesKeepBytesTheLocaleCannotRead) {
     EXPECT_EQ(file_bytes(name), "b\r\n");
 }
 
-// The byte-order mark in both directions.
+// The byte-order mark in both orders: the file reads as unicode whatever
+// was asked, its buffer keeps the order, and a write gives the bytes back.
 TEST_F(Files, ByteOrderMark) {
     using namespace std::string_literals;
-    put_file("u", "\xff\xfe"
-                  "a\0\r\0\n\0\x42\x6c\r\0\n\0"s);
+    const std::string files[] = {"\xff\xfe"
+                                 "a\0\r\0\n\0\x42\x6c\r\0\n\0"s,
+                                 "\xfe\xff"
+                                 "\0a\0\r\0\n\x6c\x42\0\r\0\n"s};
     Lines lines;
-    for (int32_t asked : {CODE_MULTIBYTE, CODE_BINARY}) {
-        param_store(P_CODETYPE, asked);
-        params[P_CODETYPE].flags &= ~PARAM_CHANGED;
-        ASSERT_EQ(read("u", &lines), 2);
-        EXPECT_EQ(shown(lines), "a|<6C42>");
-        EXPECT_EQ(param_value(P_CODETYPE), CODE_UNICODE);
-        EXPECT_NE(params[P_CODETYPE].flags & PARAM_CHANGED, 0u);
-        EXPECT_EQ(short_message(), "\"u\" [unicode,dos] 2/6");
+    for (const std::string &bytes : files) {
+        for (int32_t asked : {CODE_MULTIBYTE, CODE_BINARY}) {
+            SCOPED_TRACE(bytes.substr(0, 2) + " asked " + std::to_string(asked));
+            fresh_start();
+            set_codetype(asked);
+            put_file("u", bytes);
+            ASSERT_EQ(read("u", &lines), 2);
+            EXPECT_EQ(shown(lines), "a|<6C42>");
+            EXPECT_EQ(short_message(), "\"u\" [unicode,dos] 2/6");
+            EXPECT_EQ(buffer_codetype(buffer), CODE_UNICODE);
+            EXPECT_EQ(param_value(P_CODETYPE), asked);
+            install(lines);
+            ASSERT_TRUE(write("back"));
+            EXPECT_EQ(file_bytes("back"), bytes);
+        }
     }
-    install(lines);
-    ASSERT_TRUE(write("back"));
-    EXPECT_EQ(file_bytes("back"), file_bytes("u"));
 
-    // Not detecting: the parameter stays; the summary names it.
-    param_store(P_CODETYPE, CODE_MULTIBYTE);
+    // Not detecting: the buffer's own code type stays; the summary names it.
+    fresh_start();
     ASSERT_EQ(read("u", &lines, false), 2);
     EXPECT_EQ(shown(lines), "a|<6C42>");
-    EXPECT_EQ(param_value(P_CODETYPE), CODE_MULTIBYTE);
-    EXPECT_EQ(short_message(), "\"u\" [multibyte,dos] 2/6");
+    EXPECT_EQ(buffer_codetype(buffer), CODE_MULTIBYTE);
+    EXPECT_EQ(short_message(), "\"u\" [multibyte,unix] 2/6");
 
     // No mark: "unicode" reads as multibyte, and the other types write none.
     put_file("plain", "ab\r\n");
-    param_store(P_CODETYPE, CODE_UNICODE);
+    set_codetype(CODE_UNICODE);
     ASSERT_EQ(read("plain", &lines), 1);
     EXPECT_EQ(shown(lines), "ab");
-    EXPECT_EQ(param_value(P_CODETYPE), CODE_MULTIBYTE);
-    param_store(P_CODETYPE, CODE_BINARY);
+    EXPECT_EQ(buffer_codetype(buffer), CODE_MULTIBYTE);
+    set_codetype(CODE_BINARY);
     install({u"ab"});
     ASSERT_TRUE(write("bin"));
     EXPECT_EQ(file_bytes("bin"), "ab\r\n");
 }
 
+// A buffer read as big-endian UTF-16 keeps the order while it stays
+// unicode; turned into another code type and back, it takes the usual one.
+TEST_F(Files, ByteOrderStaysWithTheBuffer) {
+    using namespace std::string_literals;
+    put_file("be", "\xfe\xff\0a\0\n"s);
+    Lines lines;
+    ASSERT_EQ(read("be", &lines), 1);
+    install({u"a", u"\u00e9"});
+    set_codetype(CODE_UNICODE);
+    ASSERT_TRUE(write("same"));
+    EXPECT_EQ(file_bytes("same"), "\xfe\xff\0a\0\n\0\xe9\0\n"s);
+    set_codetype(CODE_MULTIBYTE);
+    ASSERT_TRUE(write("narrow"));
+    EXPECT_EQ(file_bytes("narrow"), "a\n\xc3\xa9\n");
+    set_codetype(CODE_UNICODE);
+    ASSERT_TRUE(write("little"));
+    EXPECT_EQ(file_bytes("little"), "\xff\xfe"
+                                    "a\0\n\0\xe9\0\n\0"s);
+}
+
 TEST_F(Files, OddLengthUnicodeDropsTheLoneByte) {
     using namespace std::string_literals;
-    put_file("odd", "\xff\xfe"
-                    "a\0\n\0b"s);
-    param_store(P_FORMAT, 5);
-    Lines lines;
-    ASSERT_EQ(read("odd", &lines), 1);
-    EXPECT_EQ(shown(lines), "a");
-    EXPECT_EQ(short_message(), "\"odd\" [unicode,unix] 1/2");
+    for (const std::string &bytes : {"\xff\xfe"
+                                     "a\0\n\0b"s,
+                                     "\xfe\xff\0a\0\nb"s}) {
+        put_file("odd", bytes);
+        set_format(5);
+        Lines lines;
+        ASSERT_EQ(read("odd", &lines), 1);
+        EXPECT_EQ(shown(lines), "a");
+        EXPECT_EQ(short_message(), "\"odd\" [unicode,unix] 1/2 (odd last byte not read)");
+        EXPECT_NE(buffer->form_flags & FORM_LOST_ODD_BYTE, 0u);
+    }
 }
 
 TEST_F(Files, BinaryIsOneBytePerCharacter) {
@@ -654,8 +714,8 @@ TEST_F(Files, BinaryIsOneBytePerCharacter) {
         if (b != '\n') bytes += static_cast<char>(b);
     bytes += '\n';
     put_file("b", bytes);
-    param_store(P_CODETYPE, CODE_BINARY);
-    param_store(P_FORMAT, 5);
+    set_codetype(CODE_BINARY);
+    set_format(5);
     Lines lines;
     ASSERT_EQ(read("b", &lines), 1);
     ASSERT_EQ(lines[0].size(), 254u);
@@ -672,10 +732,9 @@ TEST_F(Files, RoundTripEveryFormatAndCodeType) {
     for (int32_t codetype = 0; codetype < 3; codetype++) {
         for (int32_t format = 0; format < FORMAT_COUNT; format++) {
             const Lines &text = codetype == CODE_BINARY ? narrow : wide;
-            param_init();
-            param_store(P_CODEPAGE, 65001);
-            param_store(P_CODETYPE, codetype);
-            param_store(P_FORMAT, format);
+            fresh_start();
+            set_codetype(codetype);
+            set_format(format);
             install(text);
             ASSERT_TRUE(write("rt")) << codetype << "/" << format;
             std::string bytes = file_bytes("rt");
@@ -707,7 +766,7 @@ TEST_F(Files, RoundTripInCodePages) {
         {950, u"\u4e2d", "\xa4\xa4"},
         {65001, u"\u00e9\u6f22\U0001F600", "\xc3\xa9\xe6\xbc\xa2\xf0\x9f\x98\x80"},
     };
-    param_store(P_FORMAT, 5);
+    set_format(5);
     for (const auto &c : cases) {
         param_store(P_CODEPAGE, c.codepage);
         put_file("cp", c.bytes + "\n");
@@ -723,7 +782,7 @@ TEST_F(Files, RoundTripInCodePages) {
 // A single-byte character followed by a lead byte, and characters cut by the
 // end of a block, come out whole.
 TEST_F(Files, CharactersCutByTheBlockEnd) {
-    param_store(P_FORMAT, 5);
+    set_format(5);
     struct {
         int32_t codepage;
         std::string character;
@@ -749,7 +808,7 @@ TEST_F(Files, CharactersCutByTheBlockEnd) {
 // Four-byte UTF-8 characters are surrogate pairs inside and one character
 // again on disk, also when the pair is split between two write blocks.
 TEST_F(Files, FourByteCharactersAreSurrogatePairs) {
-    param_store(P_FORMAT, 5);
+    set_format(5);
     put_file("emoji", "\xf0\x9f\x98\x80\xf0\x90\x80\x80\n");
     Lines lines;
     ASSERT_EQ(read("emoji", &lines), 1);
@@ -763,7 +822,7 @@ TEST_F(Files, FourByteCharactersAreSurrogatePairs) {
 
 // Bytes not valid in the code page come back unchanged.
 TEST_F(Files, InvalidBytesRoundTrip) {
-    param_store(P_FORMAT, 5);
+    set_format(5);
     param_store(P_CODEPAGE, 65001);
     put_file("bad", "a\xff\xc3(\xed\xa0\x80\xc0\xaf\xf0\x9f\x98\n");
     Lines lines;
@@ -828,7 +887,7 @@ TEST_F(Files, UnwritableCharacterIsReported) {
     install({u"a", u"b", std::u16string(1, u'\xd800')});
     EXPECT_FALSE(write("f"));
     EXPECT_EQ(short_message(), "\"f\" Line 3 cannot be written in code page 65001");
-    param_store(P_CODETYPE, CODE_UNICODE);
+    set_codetype(CODE_UNICODE);
     EXPECT_TRUE(write("f"));
 }
 
@@ -836,7 +895,7 @@ TEST_F(Files, UnwritableCharacterIsReported) {
 // in both ways of writing: a pair among them is still one character where
 // a part or a block ends, and a lone half is still none.
 TEST_F(Files, PairsInLongStretchesWithoutAscii) {
-    param_store(P_FORMAT, 5);
+    set_format(5);
     for (size_t before : {510u, 511u, 512u, 32766u, 32767u}) {
         for (bool twin : {false, true}) {
             std::system(("rm -f '" + dir + "'/*").c_str());

@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "display/message.h"
 #include "display/windows.h"
+#include "files/form.h"
 #include "files/format.h"
 #include "files/textfile.h"
 #include "params/params.h"
@@ -43,6 +44,7 @@ class Params : public StartedEditorTest<Params> {
     static void fresh() {
         param_init();
         buffer->flags &= ~BUF_NOEDIT;
+        buffer->form_flags = 0; // no file read into it yet
         gs_clear(&window->message);
         input_state = STATE_NORMAL;
         message_state = 0xffff;
@@ -120,10 +122,10 @@ TEST_F(Params, EveryFormOfASetting) {
         {u"ts=4", u"ts=0", false, u"Invalid tab size specified", P_TABSTOP, 8},
         {nullptr, u"ts=32", true, u"", P_TABSTOP, 32},
         {nullptr, u"ts=1", true, u"", P_TABSTOP, 1},
-        {nullptr, u"format=mac", false, FORMAT_CHOICES, P_FORMAT, 2},
-        {nullptr, u"fmt", false, FORMAT_CHOICES, P_FORMAT, 2},
-        {nullptr, u"noformat", false, FORMAT_CHOICES, P_FORMAT, 2},
-        {nullptr, u"fmt=unix", true, u"", P_FORMAT, 5},
+        {nullptr, u"format=mac", false, FORMAT_CHOICES, P_FORMAT, FORMAT_UNIX},
+        {nullptr, u"fmt", false, FORMAT_CHOICES, P_FORMAT, FORMAT_UNIX},
+        {nullptr, u"noformat", false, FORMAT_CHOICES, P_FORMAT, FORMAT_UNIX},
+        {nullptr, u"fmt=dos", true, u"", P_FORMAT, FORMAT_DOS},
         {nullptr, u"js=on", true, u"", P_JUMPSCROLL, 2},
         {nullptr, u"js=ON", false, u"Must be one of: off auto on", P_JUMPSCROLL, 1},
         {nullptr, u"psv=paranoid", true, u"", P_PRESERVE, 3},
@@ -175,7 +177,7 @@ TEST_F(Params, FailuresAreSilentWithoutReport) {
     }
     EXPECT_EQ(param_value(P_SHIFTWIDTH), 8);
     EXPECT_EQ(param_value(P_TABSTOP), 8);
-    EXPECT_EQ(param_value(P_FORMAT), 2);
+    EXPECT_EQ(param_value(P_FORMAT), FORMAT_UNIX);
 }
 
 TEST_F(Params, NotImplementedIsStoredQuietlyWithoutReport) {
@@ -189,7 +191,7 @@ TEST_F(Params, StringAndListValues) {
     EXPECT_EQ(text_of(param_text(P_SHELL)), u"/bin/sh");
     EXPECT_EQ(text_of(param_text(P_HELPFILE)), u"c:\\x\\y.hlp");
 
-    EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"tags", u"c:\\usr\\lib\\tags"}));
+    EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"tags"}));
     EXPECT_TRUE(set(u"tags=,one,two,,three"));
     EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"one", u"two", u"three"}));
     // A value with no words leaves the list as it was.
@@ -204,21 +206,23 @@ TEST_F(Params, DefaultsAfterInit) {
     EXPECT_EQ(text_of(param_text(P_SECTIONS)), u"^({|\\.([NS]H|HU|nh|sh))");
     EXPECT_EQ(text_of(param_text(P_SENTENCES)), u"\\<[A-Z]");
     EXPECT_EQ(text_of(param_text(P_SHELL)), u"<none>");
-    EXPECT_EQ(text_of(current_format_name), u"dos");
-    EXPECT_EQ(text_of(current_codetype_name), u"multibyte");
-    EXPECT_EQ(current_format.first_terminator, 13);
-    EXPECT_EQ(current_format.second_terminator, 10);
+    // Lines end in LF here, also in a new file.
+    EXPECT_EQ(text_of(buffer_format_name(buffer)), u"unix");
+    EXPECT_EQ(text_of(buffer_codetype_name(buffer)), u"multibyte");
+    EXPECT_EQ(text_of(current_format_name), u"unix");
+    EXPECT_EQ(current_format.first_terminator, 10);
+    EXPECT_EQ(current_format.second_terminator, -1);
     EXPECT_EQ(param_value(P_MAGIC), 1);
     EXPECT_EQ(param_value(P_REGEXTYPE), 1);
     EXPECT_EQ(param_value(P_COLOR), 0x07);
     EXPECT_EQ(param_value(P_STATUSCOLOR), 0x02);
 
     // A second start-up forgets what the user set.
-    ASSERT_TRUE(set(u"sw=3 sh=/bin/sh fmt=unix"));
+    ASSERT_TRUE(set(u"sw=3 sh=/bin/sh fmt=dos"));
     fresh();
     EXPECT_EQ(param_value(P_SHIFTWIDTH), 8);
     EXPECT_EQ(text_of(param_text(P_SHELL)), u"<none>");
-    EXPECT_EQ(text_of(current_format_name), u"dos");
+    EXPECT_EQ(text_of(current_format_name), u"unix");
     EXPECT_TRUE(set_command({}));
     EXPECT_EQ(cells(0, 0, 50), u"Parameters:");
     EXPECT_EQ(cells(1, 0, 50), u"");
@@ -282,10 +286,10 @@ TEST_F(Params, FormatOfEachKind) {
 
 TEST_F(Params, ListingOfChangedParameters) {
     ASSERT_TRUE(set(u"ai sw=4 lisp ts=8"));
-    // The format a file read detects counts as changed too.
-    param_store(P_FORMAT, 5);
-    param_mark_changed(P_FORMAT);
-    const std::vector<std::u16string> expected = {u"Parameters:", u"   autoindent", u"   format=unix",
+    // The format a file read shows to be other than the default counts as
+    // changed too.
+    buffer_take_form(buffer, {FORMAT_DOS, CODE_MULTIBYTE, 0, 0});
+    const std::vector<std::u16string> expected = {u"Parameters:", u"   autoindent", u"   format=dos",
                                                   u"   shiftwidth=4", u"   tabstop=8"};
 
     EXPECT_TRUE(set_command({}));
@@ -318,7 +322,7 @@ std::vector<std::u16string> full_listing() {
         u"   edit",
         u"   noerrorbells",
         u"   extendedkey",
-        u"   format=dos",
+        u"   format=unix",
         u"   helpfile=c:\\usr\\lib\\help.qom",
         u"   noignorecase",
         u"   jumpscroll=auto",
@@ -344,7 +348,7 @@ std::vector<std::u16string> full_listing() {
         u"   tabs",
         u"   tabstop=8",
         u"   taglength=0",
-        u"   tags=tags c:\\usr\\lib\\tags",
+        u"   tags=tags",
         u"   timeout=200",
         u"   novbell",
         u"   wrapmargin=0",
@@ -406,23 +410,28 @@ TEST_F(Params, EmptyWordListsChangedOnes) {
     dismiss_listing();
 }
 
+// A valid value becomes the window's buffer's own; a refused one changes
+// neither the buffer nor the selection.
 TEST_F(Params, FormatAndCodeTypeChecks) {
     EXPECT_FALSE(check_format(nullptr, 6, true));
     EXPECT_EQ(message(), u"Invalid text file format (6)");
     EXPECT_FALSE(check_format(window, -1, true));
     EXPECT_EQ(message(), u"Invalid text file format (-1)");
-    EXPECT_EQ(text_of(current_format_name), u"dos");
+    EXPECT_EQ(text_of(current_format_name), u"unix");
+    EXPECT_EQ(text_of(buffer_format_name(buffer)), u"unix");
 
     gs_clear(&window->message);
     EXPECT_FALSE(check_format(window, 9, false));
     EXPECT_EQ(message(), u"");
-    EXPECT_TRUE(check_format(window, 5, true));
-    EXPECT_EQ(text_of(current_format_name), u"unix");
-    EXPECT_EQ(current_format.first_terminator, 10);
-    EXPECT_EQ(current_format.second_terminator, -1);
+    EXPECT_TRUE(check_format(window, FORMAT_DOS, true));
+    EXPECT_EQ(text_of(current_format_name), u"dos");
+    EXPECT_EQ(current_format.first_terminator, 13);
+    EXPECT_EQ(current_format.second_terminator, 10);
+    EXPECT_EQ(buffer_format(buffer), FORMAT_DOS);
     EXPECT_TRUE(check_format(window, 0, true));
     EXPECT_EQ(text_of(current_format_name), u"cstring");
     EXPECT_EQ(current_format.first_terminator, 0);
+    EXPECT_EQ(text_of(buffer_format_name(buffer)), u"cstring");
 
     EXPECT_FALSE(check_codetype(window, 3, true));
     EXPECT_EQ(message(), u"Invalid text code type (3)");
@@ -430,11 +439,39 @@ TEST_F(Params, FormatAndCodeTypeChecks) {
     EXPECT_TRUE(check_codetype(window, 2, false));
     EXPECT_EQ(text_of(current_codetype_name), u"binary");
     EXPECT_EQ(current_codetype, CODE_BINARY);
+    EXPECT_EQ(text_of(buffer_codetype_name(buffer)), u"binary");
 
     EXPECT_FALSE(format_select(FORMAT_COUNT));
     EXPECT_FALSE(codetype_select(-1));
     EXPECT_EQ(text_of(current_codetype_name), u"binary");
     EXPECT_EQ(text_of(current_format_name), u"cstring");
+    // The checks leave the default to the set command's store.
+    EXPECT_EQ(param_value(P_FORMAT), FORMAT_UNIX);
+    EXPECT_EQ(param_value(P_CODETYPE), CODE_MULTIBYTE);
+}
+
+// "format" and "codetype" are the current buffer's: setting them changes
+// that buffer and the default of buffers with no file of their own yet,
+// never another buffer's, and the listing shows the current buffer's own.
+TEST_F(Params, FormatAndCodeTypeBelongToTheBuffer) {
+    Buffer *other = new_buffer();
+    ASSERT_NE(other, nullptr);
+    buffer_take_form(other, {FORMAT_DOS, CODE_UNICODE, 0, 0});
+    ASSERT_TRUE(set(u"fmt=macintosh ct=binary"));
+    EXPECT_EQ(buffer_format(buffer), FORMAT_MACINTOSH);
+    EXPECT_EQ(buffer_codetype(buffer), CODE_BINARY);
+    EXPECT_EQ(text_of(buffer_format_name(other)), u"dos");
+    EXPECT_EQ(text_of(buffer_codetype_name(other)), u"unicode");
+    EXPECT_EQ(default_form().format, FORMAT_MACINTOSH);
+    EXPECT_EQ(default_form().codetype, CODE_BINARY);
+    const std::vector<std::u16string> own = {u"Parameters:", u"   codetype=binary", u"   format=macintosh"};
+    EXPECT_EQ(listing_lines(), own);
+
+    current_buffer = other;
+    const std::vector<std::u16string> others = {u"Parameters:", u"   codetype=unicode", u"   format=dos"};
+    EXPECT_EQ(listing_lines(), others);
+    current_buffer = buffer;
+    free_buffer(other);
 }
 
 TEST_F(Params, CodePageCheck) {
@@ -481,7 +518,7 @@ TEST_F(Params, FailedCopyKeepsTheOldValue) {
     heap_should_fail = nullptr;
     EXPECT_EQ(message(), u"Can't allocate memory for parameter");
     EXPECT_EQ(text_of(param_text(P_SHELL)), u"/bin/sh");
-    EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"tags", u"c:\\usr\\lib\\tags"}));
+    EXPECT_EQ(words_of(P_TAGS), (std::vector<std::u16string>{u"tags"}));
 }
 
 } // namespace
