@@ -84,7 +84,7 @@ void show_file_info(Window *w) {
 }
 
 void show_moved_view_info(Window *w) {
-    if (w == kept_message)
+    if (w == kept_message && w->message.length)
         show_status_row(w);
     else
         show_file_info(w);
