@@ -112,6 +112,7 @@ int32_t dispatch_event(InputEvent event) {
     if (event.kind == EVENT_KEY) {
         keys_since_preserve++;
         executions_since_key = 0;
+        message_key_typed();
         feed_key(event.key);
     } else if (event.kind == EVENT_TIMEOUT) {
         handle_timeout();

@@ -4,6 +4,7 @@
 #include "core/input.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/tall.h"
 #include "display/windows.h"
 #include "params/params.h"
 #include "text/marks.h"
@@ -32,9 +33,11 @@ void column_step(Window *w) {
     int32_t extra = rests_on_tab_end(w) ? spot.width - 1 : 0;
     w->cursor_vcol = spot.vcol + extra;
     w->cursor_col = spot.column + extra;
-    w->cursor_row += spot.row;
+    int32_t skipped = tall_view_skip(w);
+    w->cursor_row += spot.row - (skipped > 0 ? skipped : 0);
     int32_t last_text_row = static_cast<int32_t>(w->rows) - 2;
     if (w->cursor_row > last_text_row) w->cursor_row = last_text_row > 0 ? last_text_row : 0;
+    if (w->cursor_row < 0) w->cursor_row = 0;
     if (w->set_want_col) {
         w->set_want_col = 0;
         w->want_col = w->cursor_vcol;
@@ -117,6 +120,7 @@ void keep_cursor_visible(Window *w) {
     }
     Line *line = w->cursor->line;
     int half = (static_cast<int>(w->rows) - 1) / 2;
+    if (follow_tall_line(w, half)) return;
     if (line_before(line, w->top))
         show_above(w, line, half);
     else
@@ -138,7 +142,7 @@ void recentre(Window *w, Line *line, int above) {
     }
     w->top = p;
     redraw_buffer_windows(b);
-    show_file_info(w);
+    show_moved_view_info(w);
 }
 
 int top_back(Window *w, int n) {

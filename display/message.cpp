@@ -17,9 +17,19 @@ void show_status_row(Window *w) {
 
 namespace {
 
+// The window whose message was shown since the last key.  The file
+// information that a moved view puts on the status row would hide it before
+// the user could read it (a count of substitutions, a warning of the read, a
+// failed write), so it stays until the next key.
+Window *kept_message = nullptr;
+
 void vshow(Window *w, const char16_t *format, va_list args) {
     gs_clear(&w->message);
     gs_vformat(&w->message, format, args);
+    if (w->message.length)
+        kept_message = w;
+    else if (kept_message == w)
+        kept_message = nullptr;
     show_status_row(w);
 }
 
@@ -48,6 +58,12 @@ void alert(Window *w) {
     if (w && w->driver) w->driver->alert(w->driver);
 }
 
+void message_key_typed() { kept_message = nullptr; }
+
+void forget_window_message(const Window *w) {
+    if (kept_message == w) kept_message = nullptr;
+}
+
 void show_file_info(Window *w) {
     if (message_state & MS_FILEINFO) {
         Buffer *b = w->buffer;
@@ -65,6 +81,13 @@ void show_file_info(Window *w) {
                   last > 0 ? static_cast<int32_t>(static_cast<int64_t>(line) * 100 / last) : 0);
     }
     show_status_row(w);
+}
+
+void show_moved_view_info(Window *w) {
+    if (w == kept_message && w->message.length)
+        show_status_row(w);
+    else
+        show_file_info(w);
 }
 
 void status_cursor(Window *w, bool clear) {

@@ -12,6 +12,12 @@ void show_message(Window *window, const char16_t *format, ...);
 void show_error(Window *window, const char16_t *format, ...);
 void alert(Window *window);
 void show_file_info(Window *window);
+// The file information after the view jumped, unless a message shown since
+// the last key is still there to be read.
+void show_moved_view_info(Window *window);
+// A key was typed: the messages shown before it have been seen.
+void message_key_typed();
+void forget_window_message(const Window *window);
 void status_cursor(Window *window, bool clear);
 
 void cmdline_start(Window *window, char16_t prompt);

@@ -9,6 +9,8 @@
 #include "core/startup.h"
 #include "display/driver.h"
 #include "display/hold.h"
+#include "display/layout.h"
+#include "display/tall.h"
 #include "display/windows.h"
 #include "params/params.h"
 #include "text/marks.h"
@@ -200,11 +202,17 @@ void invalidate_row(int i) {
     compare_row(i);
 }
 
-int build_line_rows(Window *w, Line *line, int start, uint32_t number) {
+namespace {
+
+// Fills wanted rows from start on with the line's rows from its row skip on
+// (the rows before it are laid out but not kept).  A slice stops at the
+// window's last text row; a whole line that does not fit makes the rows a
+// column of "@" and answers 0.
+int build_rows(Window *w, Line *line, int start, uint32_t number, int skip, bool slice) {
     // A window of its status row alone (a tiny screen) has no text rows.
     if (start < w->first_row || start >= w->last_row || start >= screen_rows) return 0;
     int cols = static_cast<int>(w->columns);
-    int row = start, col = 0, count = 0;
+    int row = start - skip, col = 0, count = 0;
     char16_t pending[MAX_PENDING];
     int npending = 0;
     bool list = param_value(P_LIST) != 0;
@@ -212,7 +220,8 @@ int build_line_rows(Window *w, Line *line, int start, uint32_t number) {
     if (param_value(P_NUMBER)) {
         gs_clear(&number_text);
         gs_format(&number_text, u"%6ld  ", static_cast<int32_t>(number));
-        for (const char16_t *p = gs_text(&number_text); *p && col < cols; p++) wanted_screen[row].text[col++] = *p;
+        for (const char16_t *p = gs_text(&number_text); *p && col < cols; p++, col++)
+            if (row >= start) wanted_screen[row].text[col] = *p;
     }
     const char16_t *p = line->text;
     for (;;) {
@@ -235,21 +244,30 @@ int build_line_rows(Window *w, Line *line, int start, uint32_t number) {
             cell = 0;
         }
         if (cell == 0) {
-            close_row(row, col);
+            if (row >= start) close_row(row, col);
             return row - start + 1;
         }
         if (col > 0 && col + npending >= cols) {
-            close_row(row, col);
+            if (row >= start) close_row(row, col);
             row++;
             col = 0;
         }
         if (row >= w->last_row) {
+            if (slice) return row - start;
             for (int r = start; r < w->last_row; r++) set_row(r, u"@", 1, ROW_FILLER);
             return 0;
         }
-        wanted_screen[row].text[col++] = cell;
+        // The rows skipped are laid out for where the later ones begin.
+        if (row >= start) wanted_screen[row].text[col] = cell;
+        col++;
         count++;
     }
+}
+
+} // namespace
+
+int build_line_rows(Window *w, Line *line, int start, uint32_t number) {
+    return build_rows(w, line, start, number, 0, false);
 }
 
 void build_window_rows(Window *w) {
@@ -257,6 +275,15 @@ void build_window_rows(Window *w) {
     Line *line = w->top;
     uint32_t number = line ? line_number(line) : 0;
     Line *tail = w->buffer->tail;
+    int skip = line ? tall_view_skip(w) : -1;
+    if (skip >= 0) {
+        // The slice is all the window shows; the cell after the line's end,
+        // where the cursor may stand, is a blank row.
+        row += build_rows(w, line, row, number, skip, true);
+        for (; row < w->last_row; row++) set_row(row, u"", 0, ROW_TEXT);
+        w->bottom = line;
+        return;
+    }
     while (line && row < w->last_row && line != tail) {
         int n = build_line_rows(w, line, row, number);
         if (n == 0) {
@@ -334,6 +361,13 @@ void update_rows(ScreenDriver *d, int start, int count) {
 void redraw_cursor_line(Window *w) {
     if (w->rows < 2) return;
     Line *line = w->cursor->line;
+    if (tall_view_skip(w) >= 0) {
+        if (line_rows(w, line) == w->cursor_rows)
+            redraw_window(w);
+        else
+            redraw_buffer_windows(w->buffer);
+        return;
+    }
     int first = line_rows(w, line) > 1 ? rows_between(w, w->top, line) : w->cursor_row;
     int n = build_line_rows(w, line, w->first_row + first, line_number(line));
     if (n == w->cursor_rows)

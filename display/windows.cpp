@@ -51,6 +51,7 @@ void free_window(Window *w) {
     if (w->next) w->next->prev = w->prev;
     window_count--;
     if (w->buffer) w->buffer->nwindows--;
+    forget_window_message(w);
     free_mem(w->cursor);
     gs_free(&w->message);
     free_mem(w);

@@ -8,6 +8,7 @@
 #include "ex/ex.h"
 #include "ex/filecmds.h"
 #include "files/format.h"
+#include "files/textfile.h"
 #include "params/params.h"
 #include "text/model.h"
 
@@ -186,6 +187,12 @@ void ex_edit_alternate(Window *w) {
 void ex_help(Window *w) {
     const char16_t *help = param_text(P_HELPFILE);
     if (!help || !*help) return;
+    // An empty read-only window would look like a help text that says
+    // nothing; the path tells the user where the file was expected.
+    if (!file_exists(help)) {
+        show_error(w, u"No help file \"%s\"", help);
+        return;
+    }
     unsigned saved = message_state;
     message_state &= ~LOADING_QUIET;
     // Reading the help file detects its line ends like any file; that must

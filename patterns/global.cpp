@@ -74,6 +74,9 @@ int32_t run_on_line(Window *w, Line *line, char16_t command, const char16_t *res
         n = repeat_substitute(w, line, line, rest);
     else
         n = repeat_substitute_search(w, line, line, rest);
+    // An error shown for one line stands for the whole command: the others
+    // would repeat it, and "No match" must not cover it.
+    if (!(message_state & MS_PATTERN_ERRORS)) saved &= ~(MS_PATTERN_ERRORS | MS_NO_MATCH);
     message_state = saved;
     return n;
 }

@@ -56,6 +56,60 @@ void substitute_line(GrowString *work, RegexProgram *program, const char16_t *te
 
 Line *line_or_cursor(Window *w, Line *line) { return line ? line : w->cursor->line; }
 
+// What the flags text asks for: every match of a line, and a count of lines
+// that starts at the last line of the range.
+struct SubstituteFlags {
+    bool every;
+    int32_t count; // 0 when none was given
+};
+
+bool is_space(char16_t c) { return c == u' ' || c == u'\t'; }
+
+void refuse_flags(const char16_t *message, char16_t flag) {
+    GrowString text{};
+    if (gs_format(&text, message, flag)) regex_error(gs_text(&text));
+    gs_free(&text);
+}
+
+// A flag this editor does not act on is refused, not skipped: "c" asks to
+// confirm each change and "p" to see it, and going ahead without doing so
+// would change the file behind the user's back.
+bool parse_flags(const char16_t *p, SubstituteFlags *out) {
+    *out = {false, 0};
+    for (;; ++p) {
+        while (is_space(*p)) ++p;
+        if (*p != u'g') break;
+        out->every = true;
+    }
+    if (*p >= u'0' && *p <= u'9') {
+        int64_t n = 0;
+        for (; *p >= u'0' && *p <= u'9'; ++p)
+            if (n < INT32_MAX) n = n * 10 + (*p - u'0');
+        if (n == 0) {
+            refuse_flags(u"Positive count required", 0);
+            return false;
+        }
+        out->count = n < INT32_MAX ? static_cast<int32_t>(n) : INT32_MAX;
+        while (is_space(*p)) ++p;
+    }
+    if (!*p) return true;
+    refuse_flags(u"Unsupported substitute flag \"%c\"", *p);
+    return false;
+}
+
+// With a count the lines run from the last line of the range on.
+Line *range_end(Window *w, Line *first, Line *last, int32_t count, Line **start) {
+    first = line_or_cursor(w, first);
+    if (!count) {
+        *start = first;
+        return line_next(last ? last : first);
+    }
+    *start = last ? last : first;
+    Line *end = *start;
+    for (int32_t i = 0; i < count && end != w->buffer->tail; ++i) end = line_next(end);
+    return end;
+}
+
 int32_t no_repeat(Window *w) {
     show_error(w, u"No substitute to repeat!");
     return 0;
@@ -64,19 +118,19 @@ int32_t no_repeat(Window *w) {
 } // namespace
 
 int32_t do_substitute(Window *w, Line *first, Line *last, const char16_t *replacement, const char16_t *flags) {
+    SubstituteFlags asked;
+    if (!parse_flags(flags ? flags : empty_text, &asked)) return 0;
     if (!begin_command(w)) return 0;
     int32_t changed = 0;
     GrowString work{};
     if (last_pattern) {
         RegexProgram *program = last_pattern->program;
-        bool every = flags && flags[0] == u'g';
         Buffer *b = w->buffer;
-        first = line_or_cursor(w, first);
-        Line *end = line_next(last ? last : first);
+        Line *end = range_end(w, first, last, asked.count, &first);
         for (Line *l = first; l != end && l != b->tail; l = line_next(l)) {
             if (!regex_exec(program, l->text, true)) continue;
             set_cursor(w, l, 0);
-            substitute_line(&work, program, l->text, replacement, every);
+            substitute_line(&work, program, l->text, replacement, asked.every);
             replace_text(w, l, 0, static_cast<int32_t>(wstr_len(l->text)), gs_text(&work));
             ++changed;
         }
@@ -104,7 +158,9 @@ int32_t substitute_command(Window *w, Line *first, Line *last, const char16_t *a
         *p = 0;
         flags = p + 1;
     }
-    char16_t *copy = dup_string(replacement);
+    // A refused command leaves what "&" repeats as it was.
+    SubstituteFlags asked;
+    char16_t *copy = parse_flags(flags, &asked) ? dup_string(replacement) : nullptr;
     int32_t changed = 0;
     if (copy) {
         share_pattern(&last_subst_pattern, last_pattern);

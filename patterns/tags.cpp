@@ -39,6 +39,23 @@ char16_t *match_tag(char16_t *line, const char16_t *identifier, int32_t n) {
     return nullptr;
 }
 
+// Tags files of today's ctags programs follow the address with ';"' and
+// extension fields (the kind, the scope...).  The address ends where its
+// pattern's delimiter closes (a ';"' inside the pattern is the source's own
+// text) or after its digits; what follows it is cut off.
+void drop_extension_fields(char16_t *address) {
+    char16_t *at = address;
+    if (*at == u'/' || *at == u'?') {
+        char16_t delimiter = *at++;
+        while (*at && *at != delimiter) at += at[0] == u'\\' && at[1] ? 2 : 1;
+        if (!*at) return;
+        ++at;
+    } else {
+        while (*at >= u'0' && *at <= u'9') ++at;
+    }
+    if (at[0] == u';' && at[1] == u'"') *at = 0;
+}
+
 // Splits a matching line into its file name and pattern.
 int split_tag_line(char16_t *at, char16_t **file_name, char16_t **pattern) {
     while (!is_line_end(*at) && !is_blank(*at)) ++at;
@@ -52,6 +69,7 @@ int split_tag_line(char16_t *at, char16_t **file_name, char16_t **pattern) {
     // Tags files made on Windows end their lines with CR LF.
     if (end > at && end[-1] == u'\n') *--end = 0;
     if (end > at && end[-1] == u'\r') *--end = 0;
+    drop_extension_fields(at);
     *file_name = name;
     *pattern = at;
     return TAG_FOUND;

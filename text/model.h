@@ -101,6 +101,9 @@ struct Window {
     uint32_t set_want_col;
     int32_t cursor_rows;
     uint32_t moved;
+    // While top is the cursor's line and taller than the text rows, the rows
+    // of it above the window (display/tall.cpp).
+    int32_t skip_rows;
     Window *prev;
     Window *next;
 };

@@ -229,7 +229,8 @@ TEST_F(Scrolling, LineTallerThanTheWindowBecomesTheTop) {
     set_cursor(window, line_at(tall, 3), 0);
     keep_cursor_visible(window);
     EXPECT_EQ(window->top, line_at(tall, 3));
-    EXPECT_EQ(row(0), "@");
+    EXPECT_EQ(row(0), std::string(WIDE_COLUMNS, 'x'));
+    EXPECT_EQ(window->cursor_row, 0);
 }
 
 TEST_F(Scrolling, RecentreGivesTheLineThatManyRowsAbove) {

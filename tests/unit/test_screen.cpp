@@ -116,11 +116,16 @@ TEST_F(Screen, LineThatDoesNotFitShowsAtRowsAndIsTheBottom) {
         {"a line needing ten rows below a short one", {u"a", xs(200)}, 1, 2, "@"},
         {"one row too many", {u"a", xs(161)}, 1, 2, "@"},
         {"exactly the rows that remain", {u"a", xs(160), u"b"}, -1, 3, xs8(20)},
-        {"the top line itself", {xs(181)}, 0, 1, "@"},
+        {"the top line itself, the cursor below it", {xs(181), u"b"}, 0, 1, "@"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        draw(c.lines);
+        show(make_buffer(c.lines));
+        // A window shows the rows of a line too tall for it only around its
+        // own cursor; this one's cursor is on the last line.
+        set_cursor(window, line_prev(window->buffer->tail), 0);
+        redraw_screen();
+        quiet();
         Buffer *b = window->buffer;
         EXPECT_EQ(window->bottom, c.bottom ? line_at(b, c.bottom) : b->tail);
         if (c.first_at_row > 0) {

@@ -89,6 +89,32 @@ TEST_F(TagsFile, LinesThatNameTheIdentifier) {
     }
 }
 
+// The address of a line with extension fields ends where its pattern closes
+// or its digits end; a ';"' before that is text of the pattern.
+TEST_F(TagsFile, ExtensionFieldsAreNoPartOfTheAddress) {
+    const struct {
+        const char *line;
+        const char *pattern;
+    } cases[] = {
+        {"f\tf.c\t/^int f(void)$/;\"\tf\ttyperef:typename:int\n", "/^int f(void)$/"},
+        {"f\tf.c\t?^f?;\"\tf\n", "?^f?"},
+        {"f\tf.c\t12;\"\td\r\n", "12"},
+        {"f\tf.c\t/^f(\";\");$/;\"\tv\n", "/^f(\";\");$/"},
+        {"f\tf.c\t/^f(a \\/ b);\"$/;\"\tv\n", "/^f(a \\/ b);\"$/"},
+        {"f\tf.c\t/^f(\\\\\\\\);\"/;\"\tv\n", "/^f(\\\\\\\\);\"/"},
+        // No closing delimiter: nothing is taken for fields.
+        {"f\tf.c\t/^f;\"\tv\n", "/^f;\"\tv"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::u16string tags = write_tags(c.line);
+        char16_t *file = nullptr, *pattern = nullptr;
+        ASSERT_EQ(search_tags_file(u"f", tags.c_str(), &file, &pattern), TAG_FOUND);
+        EXPECT_EQ(utf8(file), "f.c");
+        EXPECT_EQ(utf8(pattern), c.pattern);
+    }
+}
+
 TEST_F(TagsFile, FileThatCannotBeOpened) {
     char16_t *file = nullptr, *pattern = nullptr;
     std::u16string missing = to_utf16(dir + "/none");
