@@ -4,7 +4,6 @@
 
 #include "normal/motions.h"
 #include "normal/normal.h"
-#include "text/chars.h"
 #include "text/model.h"
 
 namespace {
@@ -17,15 +16,15 @@ char16_t last_find_char = 0;
 bool last_find_backward = false;
 bool last_find_till = false;
 
-// Blanks, word characters, punctuation, and characters beyond the 16-bit
-// range (emoji and the like), which make words of their own.
-int char_class(const char16_t *c) {
-    if (*c == 0 || *c == u'\t' || *c == u' ') return 0;
-    if (blank_delimited || *c == u'_' || std::iswalnum(static_cast<wint_t>(*c))) return 1;
-    return char_end(c, 0) == 2 ? 3 : 2;
+// A surrogate pair is told by its first half, which is no letter or digit
+// to the wide-character functions: it counts as punctuation.
+int char_class(char16_t c) {
+    if (c == 0 || c == u'\t' || c == u' ') return 0;
+    if (blank_delimited || c == u'_' || std::iswalnum(static_cast<wint_t>(c))) return 1;
+    return 2;
 }
 
-int class_at(const Position &p) { return char_class(p.line->text + p.index); }
+int class_at(const Position &p) { return char_class(p.line->text[p.index]); }
 
 bool on_empty_line(const Position &p) { return p.index == 0 && p.line->text[0] == 0; }
 

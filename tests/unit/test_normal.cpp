@@ -330,7 +330,9 @@ TEST_F(Normal, ASurrogatePairIsOneCharacter) {
         uint32_t cursor_line;
         int32_t index; // -1: not looked at
     } cases[] = {
-        {{line}, u"w", line.c_str(), 1, 2}, // pairs make words of their own
+        {{line}, u"w", line.c_str(), 1, 2}, // a pair is punctuation, as any unit that is no letter
+        {{u"a\U0001F600.b"}, u"ww", u"a\U0001F600.b", 1, 4},
+        {{u"\U0001F600ab"}, u"w", u"\U0001F600ab", 1, 2},
         {{line}, u"ww", line.c_str(), 1, 7},
         {{line}, u"ee", line.c_str(), 1, 4},
         {{line}, u"$", line.c_str(), 1, 9},
