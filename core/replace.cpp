@@ -77,7 +77,7 @@ int split_here(Window *w, int32_t key) {
     }
     record_typed(key);
     Position *c = w->cursor;
-    replace_text(w, c->line, c->index, 1, empty_text);
+    replace_text(w, c->line, c->index, char_end(c->line->text, c->index) - c->index, empty_text);
     // replace_end steps back over the replacement; here there was none, so
     // the cursor stays on the first character of the new line.
     cursor_right(w, true);
