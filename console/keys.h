@@ -16,3 +16,7 @@ constexpr int32_t K_PGDOWN = 0xD009;
 constexpr int32_t K_PGUP = 0xD00A;
 constexpr int32_t K_END = 0xD00B;
 constexpr int32_t K_DELETE = 0xD00C;
+
+// A special key, which every mode takes as a command and never as text
+// unless Ctrl-V came first.
+inline bool is_key_code(int32_t key) { return key >= K_HELP && key <= K_DELETE; }

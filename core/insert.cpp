@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "console/keys.h"
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/cursor.h"
@@ -16,6 +17,7 @@
 #include "normal/normal.h"
 #include "normal/operators.h"
 #include "params/params.h"
+#include "text/chars.h"
 #include "undo/undo.h"
 
 Position insert_start = {nullptr, 0};
@@ -63,7 +65,7 @@ int erase_left(Window *w) {
     }
     cursor_left(w);
     if (c->index < new_line_indent) --new_line_indent;
-    replace_text(w, c->line, c->index, 1, empty_text);
+    replace_text(w, c->line, c->index, char_end(c->line->text, c->index) - c->index, empty_text);
     record_typed(8);
     redraw_changed_line(w);
     if (w->cursor_col == 0) redraw_buffer_windows(current_buffer);
@@ -172,6 +174,17 @@ int leave_insert(Window *w) {
     return 1;
 }
 
+// A special key ends the insertion as Escape does and then does what it does
+// in normal mode: the key's code never goes into the text unless Ctrl-V came
+// first.  Insert asks for what is already going on.
+int end_by_key(Window *w, int32_t key) {
+    if (key == K_INSERT) return 0;
+    leave_insert(w);
+    settle_cursor(w);
+    normal_key(key);
+    return 1;
+}
+
 } // namespace
 
 int32_t insert_repeat = 1;
@@ -192,6 +205,7 @@ int insert_key(int32_t key) {
     Window *w = current_window;
     if (typed_buffer_key(w, key, insert_literal, &insert_name_next)) return 0;
     if (insert_literal) return insert_typed(w, key);
+    if (is_key_code(key)) return end_by_key(w, key);
     switch (key) {
     case 4:
     case 20: return shift_indent(w, key);

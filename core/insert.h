@@ -32,6 +32,10 @@ void record_typed(int32_t key);
 // Ctrl-A types the last insertion again, Ctrl-B and a name the named buffer:
 // true when the key was taken so.  Keys typed literally are never taken.
 bool typed_buffer_key(Window *w, int32_t key, bool literal, uint32_t *name_next);
+// What the dispatcher does after a key, for a key that leaves the mode and
+// goes on as a normal-mode command: that command then finds the column it
+// moves from up to date.
+void settle_cursor(Window *w);
 // Stores insert_record in the '<' buffer and brings the screen up to date
 // with the cursor where the mode left it.
 void finish_typing(Window *w);

@@ -10,6 +10,7 @@
 #include "display/windows.h"
 #include "normal/normal.h"
 #include "normal/operators.h"
+#include "text/chars.h"
 #include "undo/undo.h"
 
 namespace {
@@ -23,14 +24,22 @@ uint32_t replace_name_next = 0;
 int32_t replace_kind = ONE_PENDING;
 int32_t replace_start_vcol = 0;
 char16_t *replace_saved_text = nullptr;
-int32_t replace_saved_length = 0;
+// The first half of a surrogate pair, typed and waiting for its second.
+char16_t replace_high = 0;
 
 bool save_line(const Line *line) {
     free_mem(replace_saved_text);
     replace_saved_text = dup_string(line->text);
-    if (!replace_saved_text) return false;
-    replace_saved_length = static_cast<int32_t>(wstr_len(replace_saved_text));
-    return true;
+    return replace_saved_text != nullptr;
+}
+
+// R replaces character for character, so the n-th character of the line
+// stands where the n-th character of the saved copy stood, whatever the
+// code units either takes; past the copy's end it was appended.
+int32_t saved_index(const char16_t *text, int32_t index) {
+    int32_t saved = 0;
+    for (int32_t i = 0; i < index && text[i]; i = char_end(text, i)) saved = char_end(replace_saved_text, saved);
+    return saved;
 }
 
 // A failed key ends an r that has not replaced yet, as a vi user expects of
@@ -45,8 +54,12 @@ int restore_left(Window *w) {
     if (replace_kind != MANY || w->cursor_vcol <= replace_start_vcol) return refuse(w, 1);
     cursor_left(w);
     Position *c = w->cursor;
-    bool appended = c->index >= replace_saved_length;
-    replace_text(w, c->line, c->index, 1, appended ? empty_text : one_char(replace_saved_text[c->index]));
+    const char16_t *text = c->line->text;
+    int32_t from = saved_index(text, c->index);
+    int32_t to = char_end(replace_saved_text, from); // from itself for an appended character
+    char16_t old[3] = {0, 0, 0};
+    for (int32_t k = from; k < to; ++k) old[k - from] = replace_saved_text[k];
+    replace_text(w, c->line, c->index, char_end(text, c->index) - c->index, old);
     redraw_cursor_line(w);
     record_typed(8);
     return 1;
@@ -64,7 +77,7 @@ int split_here(Window *w, int32_t key) {
     }
     record_typed(key);
     Position *c = w->cursor;
-    replace_text(w, c->line, c->index, 1, empty_text);
+    replace_text(w, c->line, c->index, char_end(c->line->text, c->index) - c->index, empty_text);
     // replace_end steps back over the replacement; here there was none, so
     // the cursor stays on the first character of the new line.
     cursor_right(w, true);
@@ -97,18 +110,58 @@ int arrow(Window *w, int32_t key) {
     return 1;
 }
 
-int replace_with(Window *w, int32_t key) {
-    replace_literal = 0;
-    record_typed(key);
+// The typed character takes the place of the whole character under the
+// cursor, or is appended at the line's end.
+int put_over(Window *w, const char16_t *typed) {
     if (replace_kind == ONE_DONE) return 1;
     Position *c = w->cursor;
-    replace_text(w, c->line, c->index, 1, one_char(key));
+    replace_text(w, c->line, c->index, char_end(c->line->text, c->index) - c->index, typed);
     redraw_cursor_line(w);
     cursor_right(w, true);
     if (replace_kind == ONE_PENDING) {
         replace_kind = ONE_DONE;
         replace_end();
     }
+    return 1;
+}
+
+int replace_with(Window *w, int32_t key) {
+    replace_literal = 0;
+    record_typed(key);
+    if (!is_high_surrogate(static_cast<char16_t>(key))) return put_over(w, one_char(key));
+    replace_high = static_cast<char16_t>(key);
+    return 0;
+}
+
+// The key after the first half of a pair: the second half completes it;
+// anything else finds the first half put in on its own.  True when the key
+// has been dealt with.
+bool complete_pair(Window *w, int32_t key, int *answer) {
+    char16_t typed[3] = {replace_high, 0, 0};
+    replace_high = 0;
+    if (is_low_surrogate(static_cast<char16_t>(key))) {
+        record_typed(key);
+        typed[1] = static_cast<char16_t>(key);
+        *answer = put_over(w, typed);
+        return true;
+    }
+    put_over(w, typed);
+    if (input_state == STATE_REPLACE) return false;
+    settle_cursor(w);
+    normal_key(key);
+    *answer = 1;
+    return true;
+}
+
+// Any other special key ends R as Escape does and then acts as it does in
+// normal mode, so that its code never goes into the text; after r it cancels
+// as a refused argument does.  Insert asks for what is going on already.
+int end_by_key(Window *w, int32_t key) {
+    if (replace_kind == ONE_PENDING) return refuse(w, 0);
+    if (key == K_INSERT) return 0;
+    replace_end();
+    settle_cursor(w);
+    normal_key(key);
     return 1;
 }
 
@@ -120,6 +173,7 @@ void replace_begin(int32_t key) {
     replace_start_vcol = w->cursor_vcol;
     replace_literal = 0;
     replace_name_next = 0;
+    replace_high = 0;
     gs_clear(&insert_record);
     if (key == u'r') {
         replace_kind = ONE_PENDING;
@@ -150,6 +204,8 @@ void replace_end() {
 
 int replace_key(int32_t key) {
     Window *w = current_window;
+    int answer = 0;
+    if (replace_high && complete_pair(w, key, &answer)) return answer;
     if (typed_buffer_key(w, key, replace_literal, &replace_name_next)) return 0;
     if (replace_literal) return replace_with(w, key);
     switch (key) {
@@ -164,6 +220,6 @@ int replace_key(int32_t key) {
         return 1;
     case K_LEFT:
     case K_RIGHT: return arrow(w, key);
-    default: return replace_with(w, key);
+    default: return is_key_code(key) ? end_by_key(w, key) : replace_with(w, key);
     }
 }

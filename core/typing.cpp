@@ -37,6 +37,11 @@ bool typed_buffer_key(Window *w, int32_t key, bool literal, uint32_t *name_next)
     return false;
 }
 
+void settle_cursor(Window *w) {
+    keep_cursor_visible(w);
+    compute_cursor(w);
+}
+
 void finish_typing(Window *w) {
     yank_store_text(u'<', gs_text(&insert_record), false);
     gs_clear(&insert_record);

@@ -1,4 +1,5 @@
 // The command line: typed on the status row, handed over on Enter.
+#include "console/keys.h"
 #include "console/unicode.h"
 #include "core/input.h"
 #include "display/message.h"
@@ -83,6 +84,12 @@ void cmdline_start(Window *w, char16_t prompt) {
 
 int cmdline_edit(Window *w, int32_t key) {
     if (cmdline_literal) return add_char(w, key);
+    // A special key means nothing on the command line; after Ctrl-V its code
+    // goes in, as a map of that key needs.
+    if (is_key_code(key)) {
+        alert(w);
+        return 1;
+    }
     switch (key) {
     case 21:
     case 27: return erase_all(w);

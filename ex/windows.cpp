@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "ex/ex.h"
 #include "ex/filecmds.h"
+#include "text/chars.h"
 #include "text/model.h"
 
 namespace {
@@ -75,8 +76,10 @@ void walk_while_equal(Position *a, Position *b) {
     }
 }
 
+// The walk compares code units, so it may stop inside a surrogate pair.
 void off_line_end(Position *p) {
     if (p->index > 0 && p->line->text[p->index] == 0) p->index--;
+    p->index = char_start(p->line->text, p->index);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "normal/operators.h"
 #include "patterns/substitute.h"
 #include "patterns/tags.h"
+#include "text/chars.h"
 #include "text/marks.h"
 #include "undo/undo.h"
 #include "undo/yank.h"
@@ -19,6 +20,12 @@
 namespace {
 
 int32_t count_or_one() { return count > 0 ? count : 1; }
+
+// The index after n characters from index, or the line's end.
+int32_t chars_after(const char16_t *text, int32_t index, int32_t n) {
+    for (int32_t k = 0; k < n && text[index]; ++k) index = char_end(text, index);
+    return index;
+}
 
 void set_repeat(int32_t state, const char16_t *format, ...) {
     gs_clear(&repeat_text);
@@ -70,7 +77,8 @@ void join_command(Window *w) {
 void substitute_chars(Window *w) {
     if (!begin_command(w)) return;
     int32_t n = count_or_one();
-    replace_text(w, w->cursor->line, w->cursor->index, n, empty_text);
+    Position *c = w->cursor;
+    replace_text(w, c->line, c->index, chars_after(c->line->text, c->index, n) - c->index, empty_text);
     redraw_cursor_line(w);
     set_repeat(0, u"%lds", n);
     insert_begin(false);
@@ -191,22 +199,23 @@ int delete_char_command(int32_t key, int32_t) {
     bool before = key == u'X';
     set_repeat(2, u"%d%c", n, before ? u'X' : u'x');
     Line *line = w->cursor->line;
-    int32_t k = 0;
+    int32_t to = w->cursor->index;
     if (before) {
-        while (k < n && cursor_left(w)) k++;
+        for (int32_t k = 0; k < n && cursor_left(w); ++k) {
+        }
     } else {
-        int32_t rest = static_cast<int32_t>(wstr_len(line->text)) - w->cursor->index;
-        k = rest < n ? rest : n;
+        to = chars_after(line->text, to, n);
     }
-    if (k <= 0) {
+    int32_t from = w->cursor->index;
+    if (to == from) {
         alert(w);
         return 1;
     }
-    Position start = *w->cursor;
-    Position end = {line, start.index + k - 1};
+    Position start = {line, from};
+    Position end = {line, to - 1};
     yank_shift_numbered();
     if (!yank_store(w->buffer, start, end, true, yank_name)) return 1;
-    replace_text(w, line, start.index, k, empty_text);
+    replace_text(w, line, from, to - from, empty_text);
     if (w->cursor->index > 0 && line->text[w->cursor->index] == 0) cursor_left(w);
     redraw_cursor_line(w);
     return 1;
@@ -216,18 +225,23 @@ int tilde_command(int32_t key, int32_t) {
     Window *w = current_window;
     set_repeat(2, u"%c", key);
     Position *cursor = w->cursor;
-    char16_t c = cursor->line->text[cursor->index];
-    if (key != u'~' || c == 0) {
+    const char16_t *text = cursor->line->text;
+    int32_t length = char_end(text, cursor->index) - cursor->index;
+    if (key != u'~' || length == 0) {
         alert(w);
         return 1;
     }
-    wint_t wc = static_cast<wint_t>(c);
-    if (std::iswlower(wc))
-        c = static_cast<char16_t>(std::towupper(wc));
+    // A character beyond the 16-bit range keeps its case: the wide-character
+    // functions see only one half of it where wchar_t has 16 bits.
+    char16_t one[3] = {text[cursor->index], 0, 0};
+    wint_t wc = static_cast<wint_t>(one[0]);
+    if (length == 2)
+        one[1] = text[cursor->index + 1];
+    else if (std::iswlower(wc))
+        one[0] = static_cast<char16_t>(std::towupper(wc));
     else if (std::iswupper(wc))
-        c = static_cast<char16_t>(std::towlower(wc));
-    const char16_t one[2] = {c, 0};
-    replace_text(w, cursor->line, cursor->index, 1, one);
+        one[0] = static_cast<char16_t>(std::towlower(wc));
+    replace_text(w, cursor->line, cursor->index, length, one);
     redraw_cursor_line(w);
     cursor_right(w, false);
     return 1;

@@ -5,6 +5,7 @@
 #include "normal/normal.h"
 #include "normal/operators.h"
 #include "params/params.h"
+#include "text/chars.h"
 #include "undo/undo.h"
 
 int32_t new_line_indent = 0;
@@ -49,14 +50,15 @@ bool join_lines() {
     while (cursor_right(w, false)) {
     }
     int32_t i = w->cursor->index;
+    int32_t after = char_end(line->text, i);
     const char16_t *joined = next->text;
     while (is_space_or_tab(*joined)) ++joined;
     bool both = line->text[0] != 0 && *joined != 0;
-    replace_text(w, line, line->text[i] ? i + 1 : i, 0, joined);
+    replace_text(w, line, after, 0, joined);
     replace_lines(w, next, 1, nullptr);
     if (both) {
-        if (!is_space_or_tab(line->text[i])) replace_text(w, line, i + 1, 0, u" ");
-        set_cursor(w, line, i + 1);
+        if (!is_space_or_tab(line->text[i])) replace_text(w, line, after, 0, u" ");
+        set_cursor(w, line, after);
     }
     end_command(w);
     redraw_buffer_windows(w->buffer);
@@ -65,5 +67,5 @@ bool join_lines() {
 
 bool at_line_end(const Position *pos) {
     const char16_t *text = pos->line->text;
-    return !text[pos->index] || !text[pos->index + 1];
+    return !text[pos->index] || !text[char_end(text, pos->index)];
 }

@@ -8,6 +8,7 @@
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
+#include "text/chars.h"
 #include "text/marks.h"
 #include "text/model.h"
 
@@ -26,8 +27,8 @@ void move_index(Window *w, int32_t index) {
 // A mark's index may lie past the end of a line shortened since it was set.
 int32_t index_within(const Line *line, int32_t index) {
     int32_t length = static_cast<int32_t>(wstr_len(line->text));
-    if (index < length) return index;
-    return length > 0 ? length - 1 : 0;
+    if (index >= length) index = length > 0 ? length - 1 : 0;
+    return char_start(line->text, index);
 }
 
 int repeat_left(Window *w, int32_t n) {
@@ -126,6 +127,19 @@ int vertical_motion(Window *w, int32_t key) {
 
 } // namespace
 
+int char_forward(Position *pos) {
+    const char16_t *text = pos->line->text;
+    if (text[pos->index] == 0) return next_char(pos);
+    pos->index = char_end(text, pos->index);
+    return text[pos->index] ? 0 : 2;
+}
+
+int char_back(Position *pos) {
+    if (pos->index == 0) return prev_char(pos);
+    pos->index = char_before(pos->line->text, pos->index);
+    return 0;
+}
+
 bool cursor_up(Window *w, int32_t n) {
     Line *line = w->cursor->line;
     if (n > 0) {
@@ -153,17 +167,17 @@ bool cursor_down(Window *w, int32_t n) {
 bool cursor_left(Window *w) {
     w->set_want_col = 1;
     if (w->cursor->index == 0) return false;
-    move_index(w, w->cursor->index - 1);
+    move_index(w, char_before(w->cursor->line->text, w->cursor->index));
     return true;
 }
 
 bool cursor_right(Window *w, bool onto_end) {
     w->set_want_col = 1;
     const char16_t *text = w->cursor->line->text;
-    int32_t index = w->cursor->index;
-    if (text[index] == 0) return false;
-    if (!onto_end && text[index + 1] == 0) return false;
-    move_index(w, index + 1);
+    int32_t next = char_end(text, w->cursor->index);
+    if (next == w->cursor->index) return false;
+    if (!onto_end && text[next] == 0) return false;
+    move_index(w, next);
     return true;
 }
 
@@ -179,15 +193,19 @@ bool line_start(Window *w, bool first_nonblank) {
     return true;
 }
 
-// Walks by display widths so that a wide character or a tab is landed on
-// wherever in its columns the wanted column falls.
+// Walks by display widths so that a wide character, a tab or a surrogate
+// pair is landed on wherever in its columns the wanted column falls.
 void to_column(Window *w, int32_t column) {
     const char16_t *text = w->cursor->line->text;
     int32_t index = 0;
     if (column > 0) {
-        int32_t sum = 0;
-        while (text[index] && sum < column) sum += CharDisplay(text[index++], nullptr, sum);
-        if ((text[index] == 0 || sum > column) && index > 0) --index;
+        int32_t sum = 0, last = 0;
+        while (text[index] && sum < column) {
+            last = index;
+            for (int32_t end = char_end(text, index); index < end; ++index)
+                sum += CharDisplay(text[index], nullptr, sum);
+        }
+        if (text[index] == 0 || sum > column) index = last;
     }
     move_index(w, index);
 }

@@ -9,8 +9,10 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/windows.h"
+#include "normal/motions.h"
 #include "normal/normal.h"
 #include "params/params.h"
+#include "text/chars.h"
 #include "undo/undo.h"
 #include "undo/yank.h"
 
@@ -27,13 +29,19 @@ void record_repeat(int32_t state, int32_t op, int32_t count_given, int32_t key, 
     repeat_state = state;
 }
 
-// An exclusive motion leaves its last position out.  False when nothing is
-// left (a motion that ended where it started).
+// An exclusive motion leaves its last character out; the end then names the
+// last code unit taken, the second half of a surrogate pair included.  False
+// when nothing is left (a motion that ended where it started).
 bool make_inclusive(Position start, Position *end) {
-    if (motion_type != MOTION_EXCLUSIVE) return true;
-    if (end->line == start.line && end->index == start.index) return false;
-    prev_char(end);
-    return !position_before(end, &start);
+    if (motion_type == MOTION_LINEWISE) return true;
+    if (motion_type == MOTION_EXCLUSIVE) {
+        if (end->line == start.line && end->index == start.index) return false;
+        char_back(end);
+        if (position_before(end, &start)) return false;
+    }
+    const char16_t *text = end->line->text;
+    if (text[end->index]) end->index = char_end(text, end->index) - 1;
+    return true;
 }
 
 // A bad buffer name has been reported by the lookup; only a failure after it
@@ -60,7 +68,7 @@ void delete_across_lines(Window *w, Position start, Position end, int32_t n) {
 void delete_chars(Window *w, Position start, Position end, int32_t n) {
     // The undo record keeps the place left of the start, where the cursor
     // lands when the start was the last character.
-    set_cursor(w, start.line, start.index > 0 ? start.index - 1 : 0);
+    set_cursor(w, start.line, char_before(start.line->text, start.index));
     if (n == 1)
         replace_text(w, start.line, start.index, end.index - start.index + 1, u"");
     else

@@ -173,6 +173,6 @@ const NormalCommand extended_table[13] = {
 
 NormalCommand lookup_command(int32_t key) {
     if (key >= 0 && key < 128) return normal_table[key];
-    if (key >= K_HELP && key <= K_DELETE && param_value(P_EXTENDEDKEY)) return extended_table[key - K_HELP];
+    if (is_key_code(key) && param_value(P_EXTENDEDKEY)) return extended_table[key - K_HELP];
     return {nullptr, 0};
 }

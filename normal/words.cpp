@@ -16,6 +16,8 @@ char16_t last_find_char = 0;
 bool last_find_backward = false;
 bool last_find_till = false;
 
+// A surrogate pair is told by its first half, which is no letter or digit
+// to the wide-character functions: it counts as punctuation.
 int char_class(char16_t c) {
     if (c == 0 || c == u'\t' || c == u' ') return 0;
     if (blank_delimited || c == u'_' || std::iswalnum(static_cast<wint_t>(c))) return 1;
@@ -31,9 +33,9 @@ bool same_place(const Position &a, const Position &b) { return a.line == b.line 
 void back_to_run_start(Position &p) {
     int cls = class_at(p);
     for (;;) {
-        if (prev_char(&p) < 0) return;
+        if (char_back(&p) < 0) return;
         if (class_at(p) != cls) {
-            next_char(&p);
+            char_forward(&p);
             return;
         }
     }
@@ -42,9 +44,9 @@ void back_to_run_start(Position &p) {
 void on_to_run_end(Position &p) {
     int cls = class_at(p);
     for (;;) {
-        if (next_char(&p) < 0) return;
+        if (char_forward(&p) < 0) return;
         if (class_at(p) != cls) {
-            prev_char(&p);
+            char_back(&p);
             return;
         }
     }
@@ -55,16 +57,16 @@ Position *word_forward(Position start, bool skip_blanks, bool *at_end) {
     static Position p;
     p = start;
     int cls = class_at(p);
-    if (next_char(&p) < 0) return nullptr;
+    if (char_forward(&p) < 0) return nullptr;
     if (cls != 0) {
         while (class_at(p) == cls)
-            if (next_char(&p) < 0) return &p;
+            if (char_forward(&p) < 0) return &p;
         if (class_at(p) != 0) return &p;
     }
     if (skip_blanks) {
         while (class_at(p) == 0 && !on_empty_line(p)) {
-            if (next_char(&p) < 0) {
-                if (p.index > 0) prev_char(&p);
+            if (char_forward(&p) < 0) {
+                if (p.index > 0) char_back(&p);
                 if (at_end) *at_end = true;
                 break;
             }
@@ -77,13 +79,13 @@ Position *word_backward(Position start) {
     static Position p;
     p = start;
     int cls = class_at(p);
-    if (prev_char(&p) < 0) return nullptr;
+    if (char_back(&p) < 0) return nullptr;
     if (cls != 0 && class_at(p) == cls) {
         back_to_run_start(p);
         return &p;
     }
     while (class_at(p) == 0 && !on_empty_line(p))
-        if (prev_char(&p) < 0) break;
+        if (char_back(&p) < 0) break;
     if (class_at(p) != 0) back_to_run_start(p);
     return &p;
 }
@@ -93,13 +95,13 @@ Position *word_end(Position start) {
     static Position p;
     p = start;
     int cls = class_at(p);
-    if (next_char(&p) < 0) return nullptr;
+    if (char_forward(&p) < 0) return nullptr;
     if (cls != 0 && class_at(p) == cls) {
         on_to_run_end(p);
         return &p;
     }
     while (class_at(p) == 0)
-        if (next_char(&p) < 0) return nullptr;
+        if (char_forward(&p) < 0) return nullptr;
     on_to_run_end(p);
     return &p;
 }
@@ -112,7 +114,7 @@ bool operator_word_step(Position start, Position *out) {
         Position *found = word_forward(start, false, nullptr);
         if (!found) return false;
         *out = *found;
-        prev_char(out);
+        char_back(out);
         // On an empty line there is no word to change, only the place.
         motion_type = out->line->text[out->index] ? MOTION_INCLUSIVE : MOTION_EXCLUSIVE;
         return true;
@@ -127,11 +129,11 @@ bool operator_word_step(Position start, Position *out) {
     }
     *out = *found;
     if (out->line != start.line) {
-        while (prev_char(out) == 0) {
+        while (char_back(out) == 0) {
         }
         // Stepping back from an empty line would take the line break before it.
         if (out->index > 0) {
-            prev_char(out);
+            char_back(out);
             motion_type = MOTION_INCLUSIVE;
         }
     } else if (at_end) {
@@ -156,7 +158,7 @@ bool word_step(int32_t key, bool last, Position *p) {
     return true;
 }
 
-int step_along(Position *p, bool backward) { return backward ? prev_char(p) : next_char(p); }
+int step_along(Position *p, bool backward) { return backward ? char_back(p) : char_forward(p); }
 
 Position *find_char(int32_t key, char16_t target, int32_t n) {
     static Position p;
@@ -234,13 +236,13 @@ Position *match_bracket() {
     static Position p;
     p = *current_window->cursor;
     while (!partner_of(p.line->text[p.index]))
-        if (next_char(&p) < 0) return nullptr;
+        if (char_forward(&p) < 0) return nullptr;
     char16_t bracket = p.line->text[p.index];
     char16_t partner = partner_of(bracket);
     bool forward = bracket == u'(' || bracket == u'[' || bracket == u'{';
     int depth = 0;
     for (;;) {
-        if ((forward ? next_char(&p) : prev_char(&p)) < 0) return nullptr;
+        if ((forward ? char_forward(&p) : char_back(&p)) < 0) return nullptr;
         char16_t c = p.line->text[p.index];
         if (c == bracket) {
             ++depth;

@@ -6,6 +6,7 @@
 #include "display/message.h"
 #include "params/params.h"
 #include "patterns/regex.h"
+#include "text/chars.h"
 #include "text/marks.h"
 #include "text/model.h"
 
@@ -72,7 +73,9 @@ Position *last_match_before(Line *line, int32_t column, int32_t limit) {
 // A match at the end of the line shows on its last character, which may be
 // where the search started; that is not a move, so the search goes on.
 Position *search_forward(Window *w, Line *line, int32_t column, bool wrap) {
-    Position *m = match_in_line(line, column + 1);
+    // Past the whole character under the cursor, not into a surrogate pair.
+    const char16_t *text = line->text;
+    Position *m = match_in_line(line, text[column] ? char_end(text, column) : column + 1);
     if (m && m->index > column) return m;
     Buffer *b = w->buffer;
     for (Line *l = line_next(line);; l = line_next(l)) {
@@ -151,7 +154,9 @@ bool search_command(Window *w, const char16_t *text, char16_t command) {
         regex_error(u"Usage: /pattern or ?pattern");
     } else {
         set_context_mark(w);
-        set_cursor(w, m->line, m->index);
+        // A pattern matches code units, so a match may begin inside a
+        // surrogate pair; the cursor goes to the pair.
+        set_cursor(w, m->line, char_start(m->line->text, m->index));
         w->set_want_col = 1;
         moved = true;
     }

@@ -6,6 +6,7 @@
 #include "display/windows.h"
 #include "ex/ex.h"
 #include "normal/normal.h"
+#include "text/chars.h"
 #include "text/model.h"
 #include "undo/undo.h"
 #include "undo/yank.h"
@@ -45,7 +46,7 @@ void put_more_lines(Window *w, const YankBuffer *y, Line *line, int32_t end_of_p
 void put_chars(Window *w, Position pos, bool before, const YankBuffer *y) {
     Line *line = pos.line;
     int32_t i = pos.index;
-    if (!before && line->text[i] != 0) ++i;
+    if (!before) i = char_end(line->text, i);
     if (!begin_command(w)) return;
     replace_text(w, line, i, 0, y->first_text);
     redraw_cursor_line(w);

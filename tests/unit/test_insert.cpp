@@ -52,6 +52,10 @@ class Insert : public WindowTest {
     }
 };
 
+// Two characters beyond the 16-bit range, as a terminal sends them.
+#define EMOJI_0 "\xF0\x9F\x98\x80"
+#define EMOJI_1 "\xF0\x9F\x98\x81"
+
 struct Case {
     const char *what;
     std::vector<std::u16string> before;
@@ -99,6 +103,32 @@ const Case cases[] = {
     {"Ctrl-D with no indentation", {u"ab"}, "o<C-d>x<Esc>", {u"ab", u"x"}, 2, 0, nullptr, 0},
     {"showmatch finds the partner", {u"(a"}, ":set sm<CR>A)<Esc>", {u"(a)"}, 1, 2, nullptr, 0},
     {"showmatch without a partner", {u"a"}, ":set sm<CR>A]<Esc>", {u"a]"}, 1, 1, nullptr, 1},
+    {"Down after an insertion keeps its column",
+     {u"ab", u"123456"},
+     "Axyz<Down>x",
+     {u"abxyz", u"12346"},
+     2,
+     4,
+     u"xyz",
+     0},
+    {"Insert in insert mode goes on inserting", {u"ab"}, "Ax<Insert>y<Esc>", {u"abxy"}, 1, 3, u"xy", 0},
+    {"Help in insert mode ends the insertion", {u"ab"}, "Ax<Help>", {u"abx"}, 1, 2, u"x", 0},
+    {"R and Up end the replacement and move", {u"abc", u"def"}, "jRxy<Up>", {u"abc", u"xyf"}, 1, 1, u"xy", 0},
+    {"R and Delete end and delete", {u"abc"}, "Rxy<Delete>", {u"xc"}, 1, 1, u"xy", 0},
+    {"r and Down cancel with an alert", {u"ab", u"cd"}, "r<Down>", {u"ab", u"cd"}, 1, 0, nullptr, 1},
+    {"R over a pair puts back the pair", {u"a\U0001F600b"}, "Rxyz<BS><BS><Esc>", {u"x\U0001F600b"}, 1, 0, nullptr, 0},
+    {"R with a pair puts back what it covered",
+     {u"abc"},
+     "R" EMOJI_0 EMOJI_1 "<BS><Esc>",
+     {u"\U0001F600bc"},
+     1,
+     0,
+     nullptr,
+     0},
+    {"R appends a pair and takes it away", {u"a"}, "Rxy" EMOJI_0 "<BS><BS><Esc>", {u"x"}, 1, 0, nullptr, 0},
+    {"r with a pair over a pair", {u"a\U0001F600b"}, "lr" EMOJI_1, {u"a\U0001F601b"}, 1, 1, u"\U0001F601", 0},
+    {"s takes a pair whole", {u"a\U0001F600b"}, "ls<Esc>", {u"ab"}, 1, 0, nullptr, 0},
+    {"Backspace over a pair typed", {u""}, "a" EMOJI_0 "b<BS><BS>c<Esc>", {u"c"}, 1, 0, nullptr, 0},
 };
 
 TEST_F(Insert, KeysLeaveTextCursorAndRecord) {

@@ -318,6 +318,55 @@ TEST_F(Normal, TildeSwitchesCaseAndMovesRight) {
     }
 }
 
+// An emoji is a surrogate pair: motions land on its first half, and every
+// command takes or keeps both halves.  Each shows as two hexadecimal forms
+// of 5 columns.
+TEST_F(Normal, ASurrogatePairIsOneCharacter) {
+    const std::u16string line = u"ab\U0001F600\U0001F601 cd\U0001F600"; // the pairs at 2, 4 and 9
+    struct Case {
+        std::vector<std::u16string> lines;
+        const char16_t *keys;
+        const char16_t *after; // the first line
+        uint32_t cursor_line;
+        int32_t index; // -1: not looked at
+    } cases[] = {
+        {{line}, u"w", line.c_str(), 1, 2}, // a pair is punctuation, as any unit that is no letter
+        {{u"a\U0001F600.b"}, u"ww", u"a\U0001F600.b", 1, 4},
+        {{u"\U0001F600ab"}, u"w", u"\U0001F600ab", 1, 2},
+        {{line}, u"ww", line.c_str(), 1, 7},
+        {{line}, u"ee", line.c_str(), 1, 4},
+        {{line}, u"$", line.c_str(), 1, 9},
+        {{line}, u"$b", line.c_str(), 1, 7},
+        {{line}, u"$h", line.c_str(), 1, 8},
+        {{line}, u"tc", line.c_str(), 1, 6},
+        {{line}, u"$Tb", line.c_str(), 1, 2},
+        {{line}, u"4|", line.c_str(), 1, 2},  // a column inside the pair's cells
+        {{line}, u"12|", line.c_str(), 1, 2}, // the last cell of its second half
+        {{line}, u"13|", line.c_str(), 1, 4},
+        {{u"(\U0001F600)"}, u"%", u"(\U0001F600)", 1, 3},
+        {{line}, u"lldl", u"ab\U0001F601 cd\U0001F600", 1, 2},
+        {{line}, u"d2l", u"\U0001F600\U0001F601 cd\U0001F600", 1, 0},
+        {{line}, u"lld$", u"ab", 1, 1},
+        {{line}, u"$x", u"ab\U0001F600\U0001F601 cd", 1, 8},
+        {{line}, u"lldw", u"abcd\U0001F600", 1, 2},
+        {{line}, u"llylp", u"ab\U0001F600\U0001F600\U0001F601 cd\U0001F600", 1, -1},
+        {{line}, u"lllylP", u"ab\U0001F600\U0001F601\U0001F601 cd\U0001F600", 1, -1},
+        {{u"ab\U0001F600", u"cd"}, u"J", u"ab\U0001F600 cd", 1, 4},
+    };
+    for (const Case &c : cases) {
+        open_text(c.lines);
+        press(c.keys);
+        std::string keys(c.keys, c.keys + std::char_traits<char16_t>::length(c.keys));
+        EXPECT_EQ(text(1), c.after) << keys;
+        EXPECT_EQ(cursor_line(), c.cursor_line) << keys;
+        if (c.index >= 0) {
+            EXPECT_EQ(cursor_index(), c.index) << keys;
+        }
+        EXPECT_EQ(mem_screen->beeps, 0) << keys;
+        restart();
+    }
+}
+
 TEST_F(Normal, TildeOnAnEmptyLineAlertsAndChangesNothing) {
     Buffer *b = open_text({u""});
     press(u"~");

@@ -1,0 +1,27 @@
+// Characters of the editor's UTF-16 text: a high surrogate followed by a low
+// one is a single character, so that no command ever cuts a pair in two (a
+// half on its own has no form in UTF-8 or in a code page).  A half without
+// its partner counts as a character of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "text/utf8.h"
+
+// The index just after the character at index; index itself at the end.
+inline int32_t char_end(const char16_t *text, int32_t index) {
+    if (text[index] == 0) return index;
+    return is_high_surrogate(text[index]) && is_low_surrogate(text[index + 1]) ? index + 2 : index + 1;
+}
+
+// Where the character before index begins; 0 at the start.
+inline int32_t char_before(const char16_t *text, int32_t index) {
+    if (index >= 2 && is_low_surrogate(text[index - 1]) && is_high_surrogate(text[index - 2])) return index - 2;
+    return index > 0 ? index - 1 : 0;
+}
+
+// Where the character holding index begins: index, unless it is the second
+// half of a pair.
+inline int32_t char_start(const char16_t *text, int32_t index) {
+    return index > 0 && is_low_surrogate(text[index]) && is_high_surrogate(text[index - 1]) ? index - 1 : index;
+}
