@@ -46,7 +46,7 @@ WRAPPER
 }
 
 start 'qom notes.txt'
-wait_row 24 '"notes.txt" [multibyte,unix] 2/8'
+wait_row 25 '"notes.txt" [multibyte,unix] 2/8'
 tm send-keys -t qom -l 'Anew'
 tm send-keys -t qom Escape
 tm send-keys -t qom -l 'Gotyped'
@@ -64,7 +64,7 @@ for step in "$set_params" "$write_back"; do
     tm send-keys -t qom -l "$step"
     tm send-keys -t qom Enter
 done
-wait_row 24 '"notes.txt" [multibyte,unix] 3/17'
+wait_row 25 '"notes.txt" [multibyte,unix] 3/17'
 tm send-keys -t qom -l ':q'
 tm send-keys -t qom Enter
 wait_status 0

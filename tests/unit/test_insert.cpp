@@ -112,7 +112,8 @@ const Case cases[] = {
      u"xyz",
      0},
     {"Insert in insert mode goes on inserting", {u"ab"}, "Ax<Insert>y<Esc>", {u"abxy"}, 1, 3, u"xy", 0},
-    {"Help in insert mode ends the insertion", {u"ab"}, "Ax<Help>", {u"abx"}, 1, 2, u"x", 0},
+    // The tests have no help file beside them, so Help goes on to say so with an alert.
+    {"Help in insert mode ends the insertion", {u"ab"}, "Ax<Help>", {u"abx"}, 1, 2, u"x", 1},
     {"R and Up end the replacement and move", {u"abc", u"def"}, "jRxy<Up>", {u"abc", u"xyf"}, 1, 1, u"xy", 0},
     {"R and Delete end and delete", {u"abc"}, "Rxy<Delete>", {u"xc"}, 1, 1, u"xy", 0},
     {"r and Down cancel with an alert", {u"ab", u"cd"}, "r<Down>", {u"ab", u"cd"}, 1, 0, nullptr, 1},
