@@ -21,7 +21,7 @@ constexpr unsigned LOADING_QUIET = MS_SCROLL | MS_REPORT | MS_FILEINFO;
 // Going to a file another buffer holds leaves this one as it is.
 bool refuses_to_leave(Window *w, bool bang, const char16_t *target) {
     if (bang || !(w->buffer->flags & BUF_MODIFIED)) return false;
-    Window *holder = window_holding(w, target);
+    Window *holder = find_window(w, target);
     if (holder && holder->buffer != w->buffer) return false;
     show_error(w, NO_WRITE_SINCE_CHANGE);
     return true;
@@ -84,16 +84,6 @@ bool append_fitting(GrowString *s, const char16_t *text, int *width, int limit) 
 }
 
 } // namespace
-
-Window *window_holding(Window *w, const char16_t *name) {
-    if (!name || !*name) return nullptr;
-    Window *v = w;
-    do {
-        if (v->buffer && v->buffer->filename && file_same(v->buffer->filename, name)) return v;
-        v = next_window(v);
-    } while (v != w);
-    return nullptr;
-}
 
 // The user is told where the command went, even while files load quietly.
 bool go_to_window(Window *from, Window *to) {
@@ -169,7 +159,7 @@ void ex_args(Window *w) {
 }
 
 bool ex_new_buffer(Window *w, const char16_t *name) {
-    if (Window *holder = window_holding(w, name)) return go_to_window(w, holder);
+    if (Window *holder = find_window(w, name)) return go_to_window(w, holder);
     if (w->rows < 6) {
         show_error(w, u"Not enough room!");
         return false;
@@ -208,7 +198,7 @@ void ex_edit_alternate(Window *w) {
         show_error(w, u"No alternate file to edit");
         return;
     }
-    if (Window *holder = window_holding(w, alternate_file.name)) {
+    if (Window *holder = find_window(w, alternate_file.name)) {
         go_to_window(w, holder);
         return;
     }

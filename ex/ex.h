@@ -25,9 +25,6 @@ struct AlternateFile {
 };
 extern AlternateFile alternate_file;
 
-// From window on, the first window whose buffer holds the file (compared
-// as the system compares names); null when no buffer holds it.
-Window *window_holding(Window *window, const char16_t *name);
 // Makes the window current instead of reading its file a second time; the
 // file left becomes the alternate file.  Always true.
 bool go_to_window(Window *from, Window *to);

@@ -146,7 +146,7 @@ bool ex_edit(Window *w, bool bang, const char16_t *name) {
     // A file another buffer holds is edited there: two buffers of one file
     // would each write over the other's changes.
     if (named && !own)
-        if (Window *holder = window_holding(w, name)) return go_to_window(w, holder);
+        if (Window *holder = find_window(w, name)) return go_to_window(w, holder);
     if (!bang && (b->flags & BUF_MODIFIED)) {
         show_error(w, NO_WRITE_SINCE_CHANGE);
         return false;
