@@ -65,9 +65,10 @@ void note_written(Buffer *b, const char16_t *path) {
 
 } // namespace
 
-// The file layer reports every refusal it makes itself, but a write that
-// fails part way (a full disk, a failed close) leaves only its opening
-// message, which reads like the start of a good write.
+// The file layer reports its refusals and the causes of its failures, but
+// one that stops before the file is touched (the preserve copy could not be
+// made) may leave only its opening message, which reads like the start of a
+// good write.
 bool write_buffer(Window *w, const char16_t *path, Line *first, Line *last, bool force) {
     if (overwrite_refused(w, path, force)) return false;
     if (text_write_file(w, path, first, last, force)) {
