@@ -46,21 +46,15 @@ void set_filter_range(Window *window, Line *first, Line *last) {
     filter_stop = line_next(last);
 }
 
-namespace {
-
-struct FilterRun {
-    Line *first;
-    Line *stop;
-    LineChain output; // not yet in any buffer
-};
-
-int32_t write_range(TextFile *file, void *context) {
+int32_t filter_write_range(TextFile *file, void *context) {
     auto *run = static_cast<FilterRun *>(context);
-    int32_t count = 0;
-    for (Line *line = run->first; line != run->stop; line = line_next(line), count++)
+    int32_t sent = 0;
+    for (Line *line = run->first; line != run->stop; line = line_next(line), sent++)
         if (text_puts(line->text, file) < 0 || text_puts(filter_line_end, file) < 0) return -1;
-    return count;
+    return sent;
 }
+
+namespace {
 
 bool add_line(FilterRun *run, GrowString *text) {
     const char16_t *chars = gs_text(text);
@@ -72,10 +66,12 @@ bool add_line(FilterRun *run, GrowString *text) {
     return true;
 }
 
+} // namespace
+
 // Carriage return, line feed and the pair of both each end a line: a
 // command that ends its lines with line feeds alone (every POSIX tool)
 // must not come back as one long line.
-int32_t read_lines(TextFile *file, void *context) {
+int32_t filter_read_lines(TextFile *file, void *context) {
     auto *run = static_cast<FilterRun *>(context);
     GrowString text = {};
     bool after_return = false, ok = true, open = false;
@@ -98,6 +94,8 @@ int32_t read_lines(TextFile *file, void *context) {
     run->output = LineChain{};
     return -1;
 }
+
+namespace {
 
 // The output takes the place of the range as one change, with the cursor
 // on its first line.
@@ -130,7 +128,7 @@ void filter_lines(Window *window, const char16_t *command) {
     // The range names lines that the change below takes out.
     filter_window = nullptr;
     filter_first = filter_stop = nullptr;
-    if (!run_filter(command, write_range, read_lines, &run) || run.output.count == 0) {
+    if (!run_filter(command, filter_write_range, filter_read_lines, &run) || run.output.count == 0) {
         free_lines(run.output.first);
         redraw_screen();
         show_error(window, u"Failed to execute \"%s\"", command);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "text/model.h"
+
 int run_command(const char16_t *command_line);
 bool ctrl_handler(uint32_t event);
 void ctrl_handler_install();
@@ -17,6 +19,18 @@ struct TextFile;
 // home directory, with the first free suffix '.$$$', '.$$1', ...  The
 // caller owns it; null when memory ran out.
 char16_t *temp_name(const char16_t *base);
+
+// What the writer and reader below work on: the lines from first up to,
+// not including, stop go to the command (none when first is stop), and
+// what it prints comes back as a chain of new lines, one a line it ended
+// with a carriage return, a line feed or both.
+struct FilterRun {
+    Line *first;
+    Line *stop;
+    LineChain output; // not yet in any buffer
+};
+int32_t filter_write_range(TextFile *file, void *run);
+int32_t filter_read_lines(TextFile *file, void *run);
 
 // Runs the command with what the writer puts in a temporary file as its
 // input, and hands its output and errors to the reader.  Writer and reader

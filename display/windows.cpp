@@ -9,6 +9,7 @@
 #include "display/driver.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "files/filestamp.h"
 #include "params/params.h"
 #include "text/model.h"
 
@@ -108,7 +109,7 @@ Window *find_window(Window *w, const char16_t *name) {
     if (!w || !name) return nullptr;
     Window *v = w;
     do {
-        if (v->buffer && v->buffer->filename && wstr_cmp(v->buffer->filename, name) == 0) return v;
+        if (v->buffer && v->buffer->filename && file_same(v->buffer->filename, name)) return v;
         v = next_window(v);
     } while (v != w);
     return nullptr;

@@ -18,8 +18,8 @@ void detach_buffer(Window *window);
 // window below 4 rows or when memory runs out.
 Window *split_window(Window *window);
 Window *next_window(Window *window);
-// From window on in next_window order, the first whose buffer has the file
-// name; null when none has.
+// From window on in next_window order, the first whose buffer holds the
+// file, its name compared as the system compares names; null when none has.
 Window *find_window(Window *window, const char16_t *name);
 // Moves the border below window down (n > 0) or up (n < 0), taking rows from
 // windows further away when the neighbour is at "minrows"; answers the rows

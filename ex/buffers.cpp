@@ -7,6 +7,7 @@
 #include "display/windows.h"
 #include "ex/ex.h"
 #include "ex/filecmds.h"
+#include "files/filestamp.h"
 #include "files/format.h"
 #include "files/textfile.h"
 #include "params/params.h"
@@ -18,8 +19,11 @@ namespace {
 
 constexpr unsigned LOADING_QUIET = MS_SCROLL | MS_REPORT | MS_FILEINFO;
 
-bool refuses_to_leave(Window *w, bool bang) {
+// Going to a file another buffer holds leaves this one as it is.
+bool refuses_to_leave(Window *w, bool bang, const char16_t *target) {
     if (bang || !(w->buffer->flags & BUF_MODIFIED)) return false;
+    Window *holder = find_window(w, target);
+    if (holder && holder->buffer != w->buffer) return false;
     show_error(w, NO_WRITE_SINCE_CHANGE);
     return true;
 }
@@ -82,6 +86,20 @@ bool append_fitting(GrowString *s, const char16_t *text, int *width, int limit) 
 
 } // namespace
 
+// The user is told where the command went, even while files load quietly.
+bool go_to_window(Window *from, Window *to) {
+    if (to == from) return true;
+    if (from->buffer->filename) set_alternate(from->buffer->filename, line_number(from->cursor->line));
+    current_window = to;
+    current_buffer = to->buffer;
+    keep_cursor_visible(to);
+    unsigned saved = message_state;
+    message_state |= MS_FILEINFO;
+    show_file_info(to);
+    message_state = saved;
+    return true;
+}
+
 bool ex_more_files() {
     int32_t remaining = argument_list.count - (argument_list.current + 1);
     if (remaining <= 0) return false;
@@ -95,14 +113,14 @@ bool ex_next(Window *w, int count, char16_t **words, bool bang) {
             show_message(w, u"No more files");
             return false;
         }
-        if (refuses_to_leave(w, bang)) return false;
+        if (refuses_to_leave(w, bang, argument_list.names[argument_list.current + 1])) return false;
         argument_list.current++;
         bool ok = edit_current(w, bang);
         keep_cursor_visible(w);
         redraw_buffer_windows(w->buffer);
         return ok;
     }
-    if (refuses_to_leave(w, bang)) return false;
+    if (refuses_to_leave(w, bang, words[0])) return false;
     if (!install_names(count, words)) return false;
     argument_list.current = 0;
     unsigned saved = message_state;
@@ -116,7 +134,7 @@ bool ex_next(Window *w, int count, char16_t **words, bool bang) {
 
 void ex_rewind(Window *w, bool bang) {
     if (argument_list.count < 2) return;
-    if (refuses_to_leave(w, bang)) return;
+    if (refuses_to_leave(w, bang, argument_list.names[0])) return;
     argument_list.current = 0;
     edit_current(w, bang);
     keep_cursor_visible(w);
@@ -142,6 +160,7 @@ void ex_args(Window *w) {
 }
 
 bool ex_new_buffer(Window *w, const char16_t *name) {
+    if (Window *holder = find_window(w, name)) return go_to_window(w, holder);
     if (w->rows < 6) {
         show_error(w, u"Not enough room!");
         return false;
@@ -174,14 +193,24 @@ bool ex_new_buffer(Window *w, const char16_t *name) {
     return true;
 }
 
+// Ctrl-^ goes back and forth: the file left is the next one's alternate.
 void ex_edit_alternate(Window *w) {
     if (!alternate_file.name) {
         show_error(w, u"No alternate file to edit");
         return;
     }
-    if (!ex_new_buffer(w, alternate_file.name)) return;
-    keep_cursor_visible(current_window);
-    redraw_window(current_window);
+    if (Window *holder = find_window(w, alternate_file.name)) {
+        go_to_window(w, holder);
+        return;
+    }
+    char16_t *left = w->buffer->filename ? dup_string(w->buffer->filename) : nullptr;
+    uint32_t line = line_number(w->cursor->line);
+    if (ex_new_buffer(w, alternate_file.name)) {
+        if (left) set_alternate(left, line);
+        keep_cursor_visible(current_window);
+        redraw_window(current_window);
+    }
+    free_mem(left);
 }
 
 void ex_help(Window *w) {

@@ -25,6 +25,10 @@ struct AlternateFile {
 };
 extern AlternateFile alternate_file;
 
+// Makes the window current instead of reading its file a second time; the
+// file left becomes the alternate file.  Always true.
+bool go_to_window(Window *from, Window *to);
+
 // File, buffer and window commands.
 void ex_quit(Window *window, bool bang);
 void ex_split(Window *window);

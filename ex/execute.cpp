@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "display/windows.h"
 #include "ex/ex.h"
+#include "ex/filecmds.h"
 #include "ex/parse.h"
 #include "files/preserve.h"
 #include "normal/normal.h"
@@ -76,6 +77,8 @@ void set_file_name(Window *w, const char16_t *name) {
         b->filename = copy;
         free_mem(b->preserve_name);
         b->preserve_name = nullptr;
+        // A file under the new name is not one the buffer read.
+        b->disk = FileStamp{};
     }
     show_file_info(w);
 }
@@ -118,6 +121,8 @@ bool dispatch_files(Window *w, const ExParse &x, bool report) {
     case 40:
         if (!x.argument)
             parser_error(report, u"Unrecognized command");
+        else if (x.argument[0] == u'!')
+            ex_read_command(w, x.argument + 1, line_or_cursor(x.first));
         else
             ex_read(w, x.argument, line_or_cursor(x.first));
         return true;

@@ -6,6 +6,7 @@
 #include "display/windows.h"
 #include "ex/ex.h"
 #include "ex/filecmds.h"
+#include "files/filestamp.h"
 #include "files/format.h"
 #include "files/textfile.h"
 #include "normal/normal.h"
@@ -34,11 +35,46 @@ void release_buffer(Buffer *b) {
     free_buffer(b);
 }
 
-// The file layer reports every refusal it makes itself, but a write that
-// fails part way (a full disk, a failed close) leaves only its opening
-// message, which reads like the start of a good write.
+namespace {
+
+// As POSIX ex has it, a file is replaced without "!" only when it is the
+// buffer's own, and then only as the buffer found it: a file another
+// program changed since would lose those changes.  Devices and the like
+// take what is written without losing anything.
+bool overwrite_refused(Window *w, const char16_t *path, bool force) {
+    if (force) return false;
+    FileStamp now = file_stamp(path);
+    if (!now.present || !now.regular) return false;
+    Buffer *b = w->buffer;
+    bool own = b->filename && file_same(b->filename, path);
+    if (!own || !b->disk.known || !b->disk.present) {
+        show_error(w, u"File exists: use ! to overwrite");
+        return true;
+    }
+    if (file_stamps_differ(&b->disk, &now)) {
+        show_error(w, u"File changed since it was read: use ! to overwrite");
+        return true;
+    }
+    return false;
+}
+
+// What the buffer's own file is now that the editor wrote it.
+void note_written(Buffer *b, const char16_t *path) {
+    if (b->filename && file_same(b->filename, path)) b->disk = file_stamp(b->filename);
+}
+
+} // namespace
+
+// The file layer reports its refusals and the causes of its failures, but
+// one that stops before the file is touched (the preserve copy could not be
+// made) may leave only its opening message, which reads like the start of a
+// good write.
 bool write_buffer(Window *w, const char16_t *path, Line *first, Line *last, bool force) {
-    if (text_write_file(w, path, first, last, force)) return true;
+    if (overwrite_refused(w, path, force)) return false;
+    if (text_write_file(w, path, first, last, force)) {
+        note_written(w->buffer, path);
+        return true;
+    }
     GrowString opening = {nullptr, 0, 0, 0};
     gs_format(&opening, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
     bool unexplained = wstr_cmp(gs_text(&opening), gs_text(&w->message)) == 0;
@@ -62,9 +98,9 @@ void reattach_windows(Buffer *b) {
 }
 
 // Takes the name for the buffer; false when nothing is to be read.
-bool take_name(Window *w, const char16_t *name, uint32_t *target) {
+bool take_name(Window *w, const char16_t *name, bool own, uint32_t *target) {
     Buffer *b = w->buffer;
-    if (b->filename && wstr_cmp(b->filename, name) == 0) return (b->flags & BUF_MODIFIED) != 0;
+    if (own) return (b->flags & BUF_MODIFIED) != 0;
     // The name may be the alternate file's own text, which is about to go.
     char16_t *copy = dup_string(name);
     if (!copy) return false;
@@ -82,6 +118,7 @@ void forget_names(Buffer *b) {
     b->filename = nullptr;
     free_mem(b->preserve_name);
     b->preserve_name = nullptr;
+    b->disk = FileStamp{};
 }
 
 void show_loaded(Window *w, Line *chain, uint32_t target) {
@@ -105,14 +142,20 @@ void show_loaded(Window *w, Line *chain, uint32_t target) {
 
 bool ex_edit(Window *w, bool bang, const char16_t *name) {
     Buffer *b = w->buffer;
+    bool named = name && *name;
+    bool own = named && b->filename && file_same(b->filename, name);
+    // A file another buffer holds is edited there: two buffers of one file
+    // would each write over the other's changes.
+    if (named && !own)
+        if (Window *holder = find_window(w, name)) return go_to_window(w, holder);
     if (!bang && (b->flags & BUF_MODIFIED)) {
         show_error(w, NO_WRITE_SINCE_CHANGE);
         return false;
     }
     uint32_t target = 1;
-    if (name && *name) {
-        if (b->filename && wstr_cmp(b->filename, name) == 0 && !(b->flags & BUF_MODIFIED)) return true;
-        if (!take_name(w, name, &target)) return false;
+    if (named) {
+        if (own && !(b->flags & BUF_MODIFIED)) return true;
+        if (!take_name(w, name, own, &target)) return false;
     } else if (!b->filename) {
         show_error(w, u"No filename");
         return false;
@@ -133,6 +176,8 @@ bool ex_edit(Window *w, bool bang, const char16_t *name) {
     else
         b->flags &= ~BUF_READONLY;
     Line *first = nullptr, *last = nullptr;
+    // Taken before the read: a change made while it reads is a change since.
+    b->disk = file_stamp(b->filename);
     int32_t n =
         text_read_file(w, b->filename, &first, &last, readonly ? u" [Read only]" : empty_text, u" [New file]", true);
     show_status_row(w);
@@ -145,7 +190,31 @@ bool ex_edit(Window *w, bool bang, const char16_t *name) {
     return true;
 }
 
+namespace {
+
+// ":w >> name" adds to the file, or to the buffer's own when no name follows.
+bool write_appending(Window *w, const char16_t *argument, Line *first, Line *last, bool bang) {
+    if (argument[1] != u'>') {
+        show_error(w, u"Inappropriate arguments given");
+        return false;
+    }
+    const char16_t *name = argument + 2;
+    while (*name == u' ' || *name == u'\t') ++name;
+    if (!*name) name = w->buffer->filename;
+    if (!name) {
+        show_error(w, u"No output file");
+        return false;
+    }
+    if (!text_append_file(w, name, first, last, bang)) return false;
+    note_written(w->buffer, name);
+    return true;
+}
+
+} // namespace
+
 bool ex_write(Window *w, const char16_t *name, Line *first, Line *last, bool bang) {
+    if (name && name[0] == u'!') return ex_write_command(w, name + 1, first, last);
+    if (name && name[0] == u'>') return write_appending(w, name, first, last, bang);
     if (!name || !*name) name = w->buffer->filename;
     if (!name) {
         show_error(w, u"No output file");

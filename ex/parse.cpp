@@ -42,6 +42,12 @@ char16_t *word_argument(char16_t *p) {
     return *p ? p : nullptr;
 }
 
+// ":r!date" and ":w>>log": the "!" or ">" is the argument's first character.
+bool redirection(const ExParse *x, const char16_t *p) {
+    if (!(x->entry->flags & EX_REDIRECT)) return false;
+    return *p == u'>' || (*p == u'!' && !x->bang);
+}
+
 char16_t *letter_argument(char16_t *p) {
     while (is_blank(*p) && p[1]) ++p;
     return is_lower(p[0]) && p[1] == 0 ? p : nullptr;
@@ -52,7 +58,7 @@ bool take_argument(ExParse *x, char16_t *p) {
     switch (x->entry->argument) {
     case EX_ARG_NONE: return no_argument(x, p);
     case EX_ARG_WORDS:
-    case EX_ARG_TEXT: x->argument = word_argument(p); return true;
+    case EX_ARG_TEXT: x->argument = redirection(x, p) ? p : word_argument(p); return true;
     case EX_ARG_ADDRESS: {
         char16_t *q = skip_blanks(p);
         return ex_parse_address(&q, &x->destination) && x->destination;

@@ -11,6 +11,9 @@ struct Line;
 constexpr uint32_t EX_BANG = 1;
 constexpr uint32_t EX_EXPAND = 4;
 constexpr uint32_t EX_LINE0 = 8;
+// A "!" (a command) or a ">" (">>": append) may follow the name at once and
+// begins the argument; for a command that takes a bang, "!" is the bang.
+constexpr uint32_t EX_REDIRECT = 16;
 
 enum ExArgument : uint32_t {
     EX_ARG_NONE = 0,

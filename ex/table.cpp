@@ -8,6 +8,7 @@ namespace {
 constexpr uint32_t B = EX_BANG;
 constexpr uint32_t E = EX_EXPAND;
 constexpr uint32_t Z = EX_LINE0;
+constexpr uint32_t R = EX_REDIRECT;
 
 bool is_alnum(char16_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0; }
 bool is_letter(char16_t c) { return std::iswalpha(static_cast<wint_t>(c)) != 0; }
@@ -19,6 +20,7 @@ bool entry_matches(const ExCommand &e, int matched, char16_t c) {
     if (c == 0 || is_blank(c)) return true;
     if (matched == 0) return false;
     if (c == u'!' && (e.flags & EX_BANG)) return true;
+    if ((c == u'!' || c == u'>') && (e.flags & EX_REDIRECT)) return true;
     switch (e.argument) {
     case EX_ARG_PATTERN: return !is_alnum(c);
     case EX_ARG_REST: return true;
@@ -73,7 +75,7 @@ const ExCommand ex_commands[68] = {
     {u"print", 37, 1, 0, EX_ARG_NONE},
     {u"put", 38, 0, Z, EX_ARG_NONE},
     {u"quit", 39, 0, B, EX_ARG_NONE},
-    {u"read", 40, 1, E | Z, EX_ARG_TEXT},
+    {u"read", 40, 1, E | Z | R, EX_ARG_TEXT},
     {u"recover", 41, 0, 0, EX_ARG_NONE},
     {u"rewind", 42, 0, B, EX_ARG_NONE},
     {u"set", 43, 0, 0, EX_ARG_WORDS},
@@ -92,8 +94,8 @@ const ExCommand ex_commands[68] = {
     {u"version", 54, 0, 0, EX_ARG_NONE},
     {u"visual", 55, 0, B | E, EX_ARG_TEXT},
     {u"wn", 56, 0, B, EX_ARG_NONE},
-    {u"wq", 57, 0, B | E, EX_ARG_TEXT},
-    {u"write", 58, 1, B | E, EX_ARG_TEXT},
+    {u"wq", 57, 0, B | E | R, EX_ARG_TEXT},
+    {u"write", 58, 1, B | E | R, EX_ARG_TEXT},
     {u"xit", 59, 0, 0, EX_ARG_NONE},
     {u"yank", 60, 0, 0, EX_ARG_NONE},
     {u"z", 61, 0, 0, EX_ARG_NONE},
@@ -126,8 +128,9 @@ int ex_lookup(char16_t **cursor, bool *bang, const ExCommand **entry) {
     }
     if (!best) return EX_UNRECOGNIZED;
     if (count != 1) return EX_AMBIGUOUS;
-    if (*stop == u'!' && !(best->flags & EX_BANG)) return EX_BANG_REFUSED;
-    *bang = *stop == u'!';
+    bool bang_here = *stop == u'!' && (best->flags & EX_BANG);
+    if (*stop == u'!' && !bang_here && !(best->flags & EX_REDIRECT)) return EX_BANG_REFUSED;
+    *bang = bang_here;
     *cursor = stop;
     *entry = best;
     return best->number;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "console/locale.h"
+#include "files/fileerror.h"
 #include "files/textfile.h"
 #include "text/model.h"
 
@@ -41,8 +42,9 @@ FILE *file_open(const char16_t *path, const char *mode) {
     if (stream && fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
         fclose(stream);
         errno = EISDIR;
-        return nullptr;
+        stream = nullptr;
     }
+    if (!stream) file_error_note();
     return stream;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "files/fileerror.h"
 #include "files/textfile.h"
 
 namespace {
@@ -26,7 +27,9 @@ FILE *file_open(const char16_t *path, const char *mode) {
     size_t i = 0;
     for (; mode[i] && i + 1 < sizeof wmode / sizeof wmode[0]; i++) wmode[i] = static_cast<wchar_t>(mode[i]);
     wmode[i] = 0;
-    return _wfopen(wide(path), wmode);
+    FILE *stream = _wfopen(wide(path), wmode);
+    if (!stream) file_error_note();
+    return stream;
 }
 
 // The sync at the end writes everything; Windows has no way to start it early.

@@ -51,6 +51,9 @@ int32_t text_read_file(Window *window, const char16_t *path, Line **first, Line 
 // Writes the window's buffer from first to last (none: its first and last
 // line) in the buffer's own format and code type.
 bool text_write_file(Window *window, const char16_t *path, Line *first, Line *last, bool force);
+// Adds the lines from first to last to the end of the file, which is made
+// when it is not there.
+bool text_append_file(Window *window, const char16_t *path, Line *first, Line *last, bool force);
 // Writes the lines to an open file, which it closes, each with the
 // terminators of the format; the counts go to the slots that are given.
 bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t *chars, int32_t *lines,

@@ -3,13 +3,14 @@
 // write over the file it came from would lose it without a word, so such a
 // write waits for the user to insist.
 #include "display/message.h"
+#include "files/filestamp.h"
 #include "files/form.h"
 #include "text/model.h"
 
 namespace {
 
 bool own_file(const Buffer *buffer, const char16_t *path) {
-    return buffer->filename && path && wstr_cmp(buffer->filename, path) == 0;
+    return buffer->filename && path && file_same(buffer->filename, path);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #endif
 
 #include "console/locale.h"
+#include "files/fileerror.h"
 #include "files/replacement.h"
 #include "files/textfile.h"
 #include "text/model.h"
@@ -61,8 +62,10 @@ int create_exclusive(const char16_t *path, char16_t **temp) {
             *temp = name;
             return fd;
         }
+        bool taken = errno == EEXIST;
+        if (!taken) file_error_note();
         free_mem(name);
-        if (errno != EEXIST) return -1;
+        if (!taken) return -1;
     }
     return -1;
 }
@@ -86,6 +89,7 @@ FILE *file_create_beside(const char16_t *path, char16_t **temp) {
     bool ok = exists ? take_over(fd, &old) : fchmod(fd, new_file_mode()) == 0;
     FILE *stream = ok ? fdopen(fd, "wb") : nullptr;
     if (!stream) {
+        file_error_note();
         close(fd);
         file_delete(*temp);
         free_mem(*temp);
@@ -94,8 +98,14 @@ FILE *file_create_beside(const char16_t *path, char16_t **temp) {
     return stream;
 }
 
-bool file_sync(FILE *stream) { return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0; }
+bool file_sync(FILE *stream) {
+    if (std::fflush(stream) == 0 && fsync(fileno(stream)) == 0) return true;
+    file_error_note();
+    return false;
+}
 
 bool file_rename_over(const char16_t *temp, const char16_t *path) {
-    return rename(native_name(temp).c_str(), native_name(path).c_str()) == 0;
+    if (rename(native_name(temp).c_str(), native_name(path).c_str()) == 0) return true;
+    file_error_note();
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "files/fileerror.h"
 #include "files/replacement.h"
 #include "files/textfile.h"
 #include "text/model.h"
@@ -45,8 +46,10 @@ HANDLE create_exclusive(const char16_t *path, char16_t **temp) {
             return h;
         }
         DWORD error = GetLastError();
+        bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        if (!taken) file_error_note();
         free_mem(name);
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+        if (!taken) return INVALID_HANDLE_VALUE;
     }
     return INVALID_HANDLE_VALUE;
 }
@@ -66,6 +69,7 @@ FILE *file_create_beside(const char16_t *path, char16_t **temp) {
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     FILE *stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
     if (!stream) {
+        file_error_note();
         if (fd >= 0)
             _close(fd);
         else
@@ -78,11 +82,15 @@ FILE *file_create_beside(const char16_t *path, char16_t **temp) {
 }
 
 bool file_sync(FILE *stream) {
-    if (std::fflush(stream) != 0) return false;
-    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+    HANDLE h =
+        std::fflush(stream) == 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))) : INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE && FlushFileBuffers(h)) return true;
+    file_error_note();
+    return false;
 }
 
 bool file_rename_over(const char16_t *temp, const char16_t *path) {
-    return MoveFileExW(wide(temp), wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (MoveFileExW(wide(temp), wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    file_error_note();
+    return false;
 }

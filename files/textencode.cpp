@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/codepage.h"
+#include "files/fileerror.h"
 #include "files/format.h"
 #include "files/textfile.h"
 #include "text/model.h"
@@ -20,7 +21,10 @@ constexpr size_t ENCODE_ROOM = 16;
 constexpr size_t WRITEBACK_STEP = 4 << 20;
 
 bool write_held(TextFile *f) {
-    if (f->bytes_held > 0 && std::fwrite(f->bytes, 1, f->bytes_held, f->stream) != f->bytes_held) f->failed = true;
+    if (f->bytes_held > 0 && std::fwrite(f->bytes, 1, f->bytes_held, f->stream) != f->bytes_held) {
+        file_error_note();
+        f->failed = true;
+    }
     f->unstarted += f->bytes_held;
     f->bytes_held = 0;
     if (f->to_disk && f->unstarted >= WRITEBACK_STEP && !f->failed) {
@@ -184,7 +188,10 @@ size_t text_encode_short(TextFile *f, const char16_t *text, size_t length, unsig
 
 bool text_flush(TextFile *f) {
     if (!f->writing) return true;
-    return write_held(f) && flush_units(f, true) && std::fflush(f->stream) == 0;
+    if (!write_held(f) || !flush_units(f, true)) return false;
+    if (std::fflush(f->stream) == 0) return true;
+    file_error_note();
+    return false;
 }
 
 int32_t text_putc(int32_t c, TextFile *f) {

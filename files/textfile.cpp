@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/codepage.h"
+#include "files/fileerror.h"
 #include "files/format.h"
 #include "files/textfile.h"
 #include "params/params.h"
@@ -122,10 +123,12 @@ void start_reading(TextFile *f, int32_t codetype) {
 }
 
 bool start_writing(TextFile *f, bool append) {
-    if (append && std::fseek(f->stream, 0, SEEK_END) != 0) return false;
-    if (f->codetype != CODE_UNICODE || (append && std::ftell(f->stream) > 0)) return true;
     static const unsigned char little[2] = {0xFF, 0xFE}, big[2] = {0xFE, 0xFF};
-    return std::fwrite(f->big_endian ? big : little, 2, 1, f->stream) == 1;
+    bool ok = !append || std::fseek(f->stream, 0, SEEK_END) == 0;
+    if (ok && f->codetype == CODE_UNICODE && !(append && std::ftell(f->stream) > 0))
+        ok = std::fwrite(f->big_endian ? big : little, 2, 1, f->stream) == 1;
+    if (!ok) file_error_note();
+    return ok;
 }
 
 TextFile *new_handle(FILE *stream, int32_t codetype, bool big_endian, bool writing) {
@@ -182,7 +185,10 @@ TextFile *text_attach(FILE *stream, int32_t codetype, bool big_endian) {
 
 int text_close(TextFile *f) {
     bool ok = !f->writing || text_flush(f);
-    if (std::fclose(f->stream) != 0) ok = false;
+    if (std::fclose(f->stream) != 0) {
+        file_error_note();
+        ok = false;
+    }
     free_mem(f);
     return ok ? 0 : -1;
 }

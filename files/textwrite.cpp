@@ -6,6 +6,7 @@
 // line is known to convert, since a failure there would lose it.
 #include "display/message.h"
 #include "files/codepage.h"
+#include "files/fileerror.h"
 #include "files/form.h"
 #include "files/format.h"
 #include "files/preserve.h"
@@ -26,6 +27,27 @@ struct Written {
 
 bool past_end(const Buffer *buffer, const Line *line) { return !line || line == buffer->tail || !line_next(line); }
 
+// A buffer that holds no lines writes none: its one line is a placeholder.
+Line *first_written(const Buffer *buffer, Line *first) {
+    if (buffer->no_lines) return buffer->tail;
+    return first ? first : buffer->first;
+}
+
+bool read_only_refused(Window *window, const char16_t *path, bool force) {
+    if (force || (!param_value(P_READONLY) && !(window->buffer->flags & BUF_READONLY))) return false;
+    show_error(window, u"\"%s\" File is read only", path);
+    return true;
+}
+
+// The system's reason when it gave one.
+void show_failure(Window *window, const char16_t *path) {
+    const char16_t *reason = file_error_reason();
+    if (reason)
+        show_error(window, u"\"%s\" %s", path, reason);
+    else
+        show_error(window, u"Can't write \"%s\"", path);
+}
+
 void show_refused(Window *window, const char16_t *path, const Line *line) {
     show_error(window, u"\"%s\" Line %ld cannot be written in code page %d", path,
                static_cast<int32_t>(line_number(line)), param_value(P_CODEPAGE));
@@ -37,7 +59,7 @@ bool range_converts(Window *window, const char16_t *path, Line *first, Line *las
     if (current_codetype != CODE_MULTIBYTE) return true;
     Buffer *buffer = window->buffer;
     int32_t codepage = param_value(P_CODEPAGE);
-    for (Line *line = first ? first : buffer->first; !past_end(buffer, line); line = line_next(line)) {
+    for (Line *line = first_written(buffer, first); !past_end(buffer, line); line = line_next(line)) {
         if (!codepage_encodable(codepage, line->text, wstr_len(line->text))) {
             show_refused(window, path, line);
             return false;
@@ -63,7 +85,7 @@ PutResult put_lines(Window *window, TextFile *file, Line *first, Line *last, int
     size_t end_count = text_encode_short(file, ends, end_length, end_bytes);
     *out = {};
     Line *next = nullptr;
-    for (Line *line = first ? first : buffer->first; line && line != buffer->tail; line = next) {
+    for (Line *line = first_written(buffer, first); line && line != buffer->tail; line = next) {
         next = line_next(line);
         if (!next) break;
         size_t length = 0;
@@ -87,13 +109,16 @@ bool write_in_place(Window *window, const char16_t *path, Line *first, Line *las
         return false;
     }
     if (!range_converts(window, path, first, last)) return false;
+    file_error_clear();
     TextFile *file = text_open(path, u"w", current_codetype, buffer_big_endian(window->buffer));
     if (!file) {
-        show_error(window, u"Can't write \"%s\"", path);
+        show_failure(window, path);
         return false;
     }
     PutResult result = put_lines(window, file, first, last, buffer_format(window->buffer), false, out);
-    return text_close(file) == 0 && result == PUT_DONE;
+    bool ok = text_close(file) == 0 && result == PUT_DONE;
+    if (!ok) show_failure(window, path);
+    return ok;
 }
 
 // The new file is complete and on the disk before it takes the name.
@@ -105,6 +130,7 @@ bool finish_replacement(TextFile *file, PutResult result, const char16_t *temp, 
 
 bool write_replacing(Window *window, const char16_t *path, Line *first, Line *last, Written *out) {
     if (!preserve_before_replace(window)) return false;
+    file_error_clear();
     char16_t *temp = nullptr;
     FILE *stream = file_create_beside(path, &temp);
     // A folder that takes no new file may still let the file be written.
@@ -116,7 +142,10 @@ bool write_replacing(Window *window, const char16_t *path, Line *first, Line *la
     bool ok = file && finish_replacement(file, result, temp, path);
     if (!ok) file_delete(temp);
     free_mem(temp);
-    if (result == PUT_REFUSED) show_refused(window, path, out->refused);
+    if (result == PUT_REFUSED)
+        show_refused(window, path, out->refused);
+    else if (!ok)
+        show_failure(window, path);
     return ok;
 }
 
@@ -135,10 +164,7 @@ bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, i
 bool text_write_file(Window *window, const char16_t *path, Line *first, Line *last, bool force) {
     Buffer *buffer = window->buffer;
     select_buffer_form(buffer);
-    if ((param_value(P_READONLY) || (buffer->flags & BUF_READONLY)) && !force) {
-        show_error(window, u"\"%s\" File is read only", path);
-        return false;
-    }
+    if (read_only_refused(window, path, force)) return false;
     if (!write_keeps_what_was_read(window, path, force)) return false;
     show_message(window, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
     Written written = {};
@@ -153,4 +179,24 @@ bool text_write_file(Window *window, const char16_t *path, Line *first, Line *la
         form_written(buffer, path);
     }
     return true;
+}
+
+bool text_append_file(Window *window, const char16_t *path, Line *first, Line *last, bool force) {
+    select_buffer_form(window->buffer);
+    if (read_only_refused(window, path, force)) return false;
+    show_message(window, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
+    file_error_clear();
+    // What is appended cannot be taken back: every line must convert first.
+    if (!range_converts(window, path, first, last)) return false;
+    TextFile *file = text_open(path, u"a", current_codetype, buffer_big_endian(window->buffer));
+    Written written = {};
+    PutResult result =
+        file ? put_lines(window, file, first, last, buffer_format(window->buffer), false, &written) : PUT_FAILED;
+    bool ok = file && text_close(file) == 0 && result == PUT_DONE;
+    if (ok)
+        show_message(window, u"\"%s\" [%s,%s] %ld/%ld", path, current_codetype_name, current_format_name, written.lines,
+                     written.chars);
+    else
+        show_failure(window, path);
+    return ok;
 }

@@ -111,11 +111,7 @@ bool find_tag(Window *w, const char16_t *identifier, char16_t **file_name, char1
 
 // Makes the file current: the window showing it, a new window, or window.
 bool enter_tag_file(Window *w, const char16_t *name, bool force, bool may_split) {
-    if (Window *shown = find_window(w, name)) {
-        current_window = shown;
-        current_buffer = shown->buffer;
-        return true;
-    }
+    if (Window *shown = find_window(w, name)) return go_to_window(w, shown);
     if (may_split && autosplit_allows() && ex_new_buffer(w, name)) return true;
     return ex_edit(w, force, name);
 }

@@ -84,6 +84,7 @@ void install_chain(Buffer *buffer, Line *head, Line *line, Line *tail) {
     buffer->nlevels = 0;
     buffer->changes = nullptr;
     buffer->flags = param_value(P_EDIT) ? 0 : BUF_NOEDIT;
+    buffer->no_lines = true;
 }
 
 bool is_final(const Line *line) {
@@ -231,6 +232,7 @@ bool replace_all_lines(Buffer *buffer, Line *chain) {
     Line *old = nullptr;
     if (!splice_lines(buffer, buffer->head, buffer->tail, chain, &old)) return false;
     free_lines(old);
+    buffer->no_lines = false;
     return true;
 }
 

@@ -58,6 +58,18 @@ struct LineIndex {
     uint32_t lines;
 };
 
+// What a buffer's file was on the disk when the buffer last read or wrote
+// it, so that a write can tell that another program changed it since.
+struct FileStamp {
+    bool known;      // taken under the buffer's present name
+    bool present;    // the file was there
+    bool regular;    // ... and was a regular file, which a write replaces
+    uint64_t volume; // which file it was: its device and number there
+    uint64_t index;
+    int64_t size;
+    int64_t modified; // in the system's own units
+};
+
 struct Buffer {
     Line *head;
     Line *first; // always head->next
@@ -79,6 +91,9 @@ struct Buffer {
     int32_t form_format;
     int32_t form_codetype;
     int32_t form_lost_nuls;
+    // Keeping the file safe when it is written.
+    bool no_lines;  // the one line is a placeholder: nothing was read or typed
+    FileStamp disk; // what the last read or write of filename found
 };
 
 constexpr int32_t WANT_END_OF_LINE = 2147483647;

@@ -174,6 +174,7 @@ void record_cursor(Window *window) {
     record->type = CHANGE_CURSOR;
     record->cursor_line = line_number(window->cursor->line);
     record->cursor_index = window->cursor->index;
+    record->no_lines = window->buffer->no_lines;
     push_change(window->buffer, record);
 }
 
@@ -248,6 +249,7 @@ void replace_text(Window *window, Line *line, int32_t start, int32_t replaced, c
     std::memcpy(line->text + start, text, static_cast<size_t>(added) * sizeof(char16_t));
     free_mem(own_copy);
     ++text_generation;
+    if (added > 0) buffer->no_lines = false;
     buffer->flags |= BUF_MODIFIED;
     window->moved = 1;
     push_change(buffer, record);
@@ -292,6 +294,8 @@ void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {
     record->added = added;
     if (run.count > 0) set_aside_places(window, run);
     splice_lines(buffer, before, run.after, chain, &record->removed); // cannot fail: the room is there
+    // The line made for an emptied buffer stands for no line at all.
+    buffer->no_lines = made != nullptr || (buffer->no_lines && added == 0);
     buffer->flags |= BUF_MODIFIED;
     window->moved = 1;
     push_change(buffer, record);

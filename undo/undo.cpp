@@ -40,6 +40,9 @@ bool apply_change(Window *window, ChangeRecord *record) {
     case CHANGE_CURSOR: {
         Line *line = line_at(buffer, record->cursor_line);
         set_cursor(window, line, record->cursor_index);
+        // The command's first record: a buffer that held no lines before it
+        // holds none again.
+        buffer->no_lines = record->no_lines;
         return true;
     }
     default: show_error(window, u"Internal error in undo: invalid change type. This is serious."); return true;

@@ -19,6 +19,7 @@ struct ChangeRecord {
     char16_t *old_text; // CHANGE_TEXT: owned
     uint32_t cursor_line;
     int32_t cursor_index;
+    bool no_lines; // CHANGE_CURSOR: whether the buffer held no lines then
 };
 
 // Lines put in minus lines taken out since the last begin_command.

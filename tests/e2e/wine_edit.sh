@@ -117,7 +117,14 @@ for cp_count in 65001:18 1252:21; do
     printf 'caf\303\251 \360\237\230\200 \377\376 \303 end\r\n' >"$work/cwd/bytes"
     start -s cp=$cp bytes
     wait_row 24 "\"bytes\" [multibyte,dos] 1/$count"
-    tm send-keys -t qom ':w out' Enter
+    # The pass before left "out", which only ! writes over.
+    if [ -e "$work/cwd/out" ]; then
+        tm send-keys -t qom ':w out' Enter
+        wait_row 24 'File exists: use ! to overwrite'
+        tm send-keys -t qom ':w nodir/x' Enter
+        wait_row 24 '"nodir/x" No such file or directory'
+    fi
+    tm send-keys -t qom ':w! out' Enter
     wait_row 24 "\"out\" [multibyte,dos] 1/$count"
     tm send-keys -t qom ':q' Enter
     wait_status 0

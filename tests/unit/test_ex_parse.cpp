@@ -173,6 +173,16 @@ TEST_F(Ex, CommandLinesParseIntoCommandRangeBangAndArgument) {
         {u"w!", 58, NONE, NONE, true, nullptr, NONE},
         {u"w  out", 58, NONE, NONE, false, "out", NONE},
         {u"0r name", 40, 0, 0, false, "name", NONE},
+        // A command or an append right after the name is the argument; a
+        // "!" there is the bang only for a command that takes one.
+        {u"r!date", 40, NONE, NONE, false, "!date", NONE},
+        {u"$r !ls -l", 40, 10, 10, false, "!ls -l", NONE},
+        {u"w !wc -l", 58, NONE, NONE, false, "!wc -l", NONE},
+        {u"w!wc", 58, NONE, NONE, true, "wc", NONE},
+        {u"w! !wc", 58, NONE, NONE, true, "!wc", NONE},
+        {u"2,3w>>log", 58, 2, 3, false, ">>log", NONE},
+        {u"w >> log", 58, NONE, NONE, false, ">> log", NONE},
+        {u"wq>>log", 57, NONE, NONE, false, ">>log", NONE},
         {u"0put", 38, 0, 0, false, nullptr, NONE},
         {u"tag! main", 49, NONE, NONE, true, "main", NONE},
         // Line 0 only where the command allows it.

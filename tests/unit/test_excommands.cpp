@@ -191,7 +191,7 @@ TEST_F(ExCommands, NewFileAfterAReadOnlyOneCanBeWritten) {
     edit("fresh");
     EXPECT_FALSE(current_buffer->flags & BUF_READONLY);
     EXPECT_TRUE(ex_write(current_window, nullptr, nullptr, nullptr, false));
-    EXPECT_EQ(file_bytes("fresh"), "\n");
+    EXPECT_EQ(file_bytes("fresh"), "");
 }
 
 TEST_F(ExCommands, WriteKeepsTheBytesAndARangeWritesOnlyItsLines) {
@@ -213,8 +213,7 @@ TEST_F(ExCommands, WriteWithoutAnyName) {
     EXPECT_EQ(message(), "No output file");
 }
 
-// A full disk fails inside the file layer, whose last message would read as
-// the start of a good write.
+// A full disk fails inside the file layer, which names the cause.
 TEST_F(ExCommands, AFullDiskSaysTheWriteFailedAndKeepsTheBuffer) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     std::string big(200000, 'x');
@@ -222,7 +221,7 @@ TEST_F(ExCommands, AFullDiskSaysTheWriteFailedAndKeepsTheBuffer) {
     edit("f");
     current_buffer->flags |= BUF_MODIFIED;
     EXPECT_FALSE(ex_write(current_window, u"/dev/full", nullptr, nullptr, false));
-    EXPECT_EQ(message(), "\"/dev/full\" Can't write");
+    EXPECT_EQ(message(), "\"/dev/full\" No space left on device");
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
     EXPECT_EQ(lines().size(), big.size());
 }
@@ -246,7 +245,7 @@ TEST_F(ExCommands, AWriteThatFailsPartWayLeavesTheOldFileAndNothingBesideIt) {
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(written);
-    EXPECT_EQ(message(), "\"f\" Can't write");
+    EXPECT_EQ(message(), "\"f\" File too large");
     EXPECT_EQ(file_bytes("f"), "old\n");
     EXPECT_EQ(entries(), "big|f");
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
@@ -255,12 +254,13 @@ TEST_F(ExCommands, AWriteThatFailsPartWayLeavesTheOldFileAndNothingBesideIt) {
 
 TEST_F(ExCommands, XitDoesNotLeaveWhenTheWriteFails) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    put_file("f", "one\n");
     edit("f");
     free_mem(current_buffer->filename);
     current_buffer->filename = dup_string(u"/dev/full");
     current_buffer->flags |= BUF_MODIFIED;
     ex_xit(current_window); // leaving would end this test program
-    EXPECT_EQ(message(), "\"/dev/full\" Can't write");
+    EXPECT_EQ(message(), "\"/dev/full\" No space left on device");
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
 }
 
