@@ -1,8 +1,10 @@
-// Child processes and the close signals on POSIX.  SIGHUP (the terminal went
-// away) and SIGTERM stand for the console's close event; their handler only
-// notes them, and the key wait of the terminal layer hands them to
-// ctrl_handler on the main thread.  Ctrl-C is a key here: the terminal's
-// signal keys are off while the editor runs.
+// Child processes and the asynchronous signals on POSIX.  SIGHUP (the
+// terminal went away) and SIGTERM stand for the console's close event,
+// SIGQUIT for a quit that keeps the user's text, SIGINT for an interrupt,
+// never an exit.  Their handler only notes them, and the key wait of the
+// terminal layer acts on them on the main thread, where the editor's state
+// is whole.  Ctrl-C is a key here: the terminal's signal keys are off while
+// the editor runs.
 #include "console/process.h"
 
 #include <cerrno>
@@ -12,28 +14,36 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include "console/console.h"
 #include "console/locale.h"
 #include "console/posix.h"
 #include "console/process_platform.h"
+#include "files/preserve.h"
 #include "text/model.h"
 
 extern char **environ;
 
 namespace {
 
-constexpr int CTRL_CLOSE_EVENT = 2;
-
 int signal_pipe[2] = {-1, -1};
-volatile sig_atomic_t signal_pending = 0;
+volatile sig_atomic_t close_pending = 0;
+volatile sig_atomic_t quit_pending = 0;
+volatile sig_atomic_t interrupt_pending = 0;
 bool handler_installed = false;
 
-void on_close_signal(int) {
+void on_signal(int signal) {
     int saved = errno;
-    signal_pending = 1;
+    if (signal == SIGQUIT)
+        quit_pending = 1;
+    else if (signal == SIGINT)
+        interrupt_pending = 1;
+    else
+        close_pending = 1;
     if (signal_pipe[1] >= 0) {
-        char byte = CTRL_CLOSE_EVENT;
+        char byte = 1;
         if (write(signal_pipe[1], &byte, 1) < 0) {
             // The pipe is full: a wake-up is already waiting.
         }
@@ -60,11 +70,10 @@ void catch_close_signals() {
         signal_pipe[0] = signal_pipe[1] = -1;
     }
     struct sigaction action = {};
-    action.sa_handler = on_close_signal;
+    action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // file writes in progress must not fail with EINTR
-    sigaction(SIGHUP, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int s : {SIGHUP, SIGTERM, SIGQUIT, SIGINT}) sigaction(s, &action, nullptr);
 }
 
 void drain_signal_pipe() {
@@ -90,11 +99,37 @@ void ctrl_handler_remove() {
 
 int ctrl_signal_fd() { return handler_installed ? signal_pipe[0] : -1; }
 
-int ctrl_signal_take() {
-    if (!handler_installed || !signal_pending) return -1;
-    signal_pending = 0;
+CtrlSignal ctrl_signal_take() {
+    if (!handler_installed) return SIGNAL_NONE;
     drain_signal_pipe();
-    return CTRL_CLOSE_EVENT;
+    if (quit_pending) {
+        quit_pending = 0;
+        return SIGNAL_QUIT;
+    }
+    if (close_pending) {
+        close_pending = 0;
+        return SIGNAL_CLOSE;
+    }
+    if (interrupt_pending) {
+        interrupt_pending = 0;
+        return SIGNAL_INTERRUPT;
+    }
+    return SIGNAL_NONE;
+}
+
+void quit_by_signal(int signal) {
+    preserve_all();
+    ConsoleExit();
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal);
+    _exit(128 + signal); // a signal whose default is not to end the program
 }
 
 namespace {
