@@ -26,3 +26,7 @@ CtrlSignal ctrl_signal_take();
 // in a signal handler), preserves the modified buffers as well as it can,
 // and ends the program as the signal means.
 void fatal_signals_catch(void (*restore_terminal)());
+
+// Turns the terminal's signal keys (Ctrl-C, Ctrl-\) on or off while the
+// editor has it in raw mode, so that a child it waits for can be stopped.
+void terminal_signal_keys(bool on);

@@ -134,10 +134,13 @@ void quit_by_signal(int signal) {
 
 namespace {
 
+enum ShellRun { SHELL_NOT_STARTED, SHELL_RAN, SHELL_STOPPED };
+
 // The child runs "/bin/sh -c" with the text as one argument: the shell sees
 // it exactly as typed, with no quoting to get wrong.  The editor waits for
-// it; its exit status plays no part.  False when it could not be started.
-bool run_shell(const std::string &command, const posix_spawn_file_actions_t *actions) {
+// it; its exit status plays no part, but an end by a signal (the user's
+// Ctrl-C) is told apart.
+ShellRun run_shell(const std::string &command, const posix_spawn_file_actions_t *actions) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
@@ -161,22 +164,25 @@ bool run_shell(const std::string &command, const posix_spawn_file_actions_t *act
     char *argv[] = {shell, option, text.data(), nullptr};
     pid_t pid;
     int failed = posix_spawn(&pid, "/bin/sh", actions, &attributes, argv, environ);
+    int status = 0;
     if (!failed) {
-        int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     posix_spawnattr_destroy(&attributes);
-    return !failed;
+    if (failed) return SHELL_NOT_STARTED;
+    return WIFSIGNALED(status) ? SHELL_STOPPED : SHELL_RAN;
 }
 
 std::string native(const char16_t *text) { return from_utf16(std::u16string_view(text, wstr_len(text))); }
 
 } // namespace
 
-int run_command(const char16_t *command_line) { return run_shell(native(command_line), nullptr) ? 0 : 1; }
+int run_command(const char16_t *command_line) {
+    return run_shell(native(command_line), nullptr) == SHELL_NOT_STARTED ? 1 : 0;
+}
 
 const char16_t filter_line_end[] = u"\n";
 
@@ -194,7 +200,11 @@ bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t
     posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, out, 2);
-    bool ran = run_shell(native(command), &actions);
+    // The terminal stays the editor's, but Ctrl-C typed meanwhile is for the
+    // filter; one stopped so leaves the lines as they were.
+    terminal_signal_keys(true);
+    bool ran = run_shell(native(command), &actions) == SHELL_RAN;
+    terminal_signal_keys(false);
     posix_spawn_file_actions_destroy(&actions);
     bool closed = close(in) == 0;
     closed = close(out) == 0 && closed;

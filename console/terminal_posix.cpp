@@ -542,6 +542,16 @@ void ConsoleRawMode() {
     if (tcsetattr(tty.in_fd, TCSADRAIN, &raw) < 0) TERMINAL_FATAL("tcsetattr");
 }
 
+void terminal_signal_keys(bool on) {
+    struct termios modes;
+    if (!tty.active || !tty.have_saved || tcgetattr(tty.in_fd, &modes) < 0) return;
+    if (on)
+        modes.c_lflag |= ISIG;
+    else
+        modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    tcsetattr(tty.in_fd, TCSANOW, &modes);
+}
+
 void ConsoleCookedMode() {
     if (!tty.have_saved) return;
     if (tcsetattr(tty.in_fd, TCSADRAIN, &tty.saved) < 0 && !tty.lost && !tty.closing) TERMINAL_FATAL("tcsetattr");

@@ -76,6 +76,16 @@ wait_row 1 "onene"
 tm send-keys -t qom -l 'x'
 wait_row 1 "onen"
 [ ! -f "$work/status" ] || fail "Ctrl-C during a shell command ended qom"
+
+# The same for a filter, which leaves the lines as they were.
+tm send-keys -t qom '!!sleep 5 && echo replaced' Enter
+sleep 0.5
+tm send-keys -t qom C-c
+wait_row 24 'Failed to execute "sleep 5 && echo replaced"'
+wait_row 1 "onen"
+tm send-keys -t qom -l 'x'
+wait_row 1 "one"
+[ ! -f "$work/status" ] || fail "Ctrl-C during a filter ended qom"
 tm send-keys -t qom ':q!' Enter
 wait_status 0
 
