@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstddef>
 #include <initializer_list>
+#include <unistd.h>
 
 #include "console/posix.h"
 #include "files/preserve.h"
@@ -18,11 +19,15 @@ void (*restore_terminal)() = nullptr;
 // A fault from running out of stack still finds room for the handler.
 constexpr size_t HANDLER_STACK = 256 * 1024;
 alignas(16) char handler_stack[HANDLER_STACK];
+constexpr unsigned PRESERVE_SECONDS = 10;
 
 void on_fatal_signal(int signal) {
     // The handler was reset on entry: a second fault in here ends the
     // program at once, as the first would have.
     if (restore_terminal) restore_terminal();
+    // A fault inside the allocator leaves its lock held, and the preserve
+    // would wait on it for ever: the alarm ends that wait.
+    alarm(PRESERVE_SECONDS);
     preserve_all();
     raise(signal); // delivered with the default action once this returns
 }

@@ -292,8 +292,13 @@ int32_t keydecode_next(KeyDecoder *d) {
 
 bool keydecode_ready(const KeyDecoder *d) { return d->count > 0; }
 
-bool keydecode_waiting(const KeyDecoder *d) { return d->pending_length > 0; }
+bool keydecode_waiting(const KeyDecoder *d) { return d->pending_length > 0 || d->pasting; }
 
 bool keydecode_pasting(const KeyDecoder *d) { return d->pasting; }
 
-void keydecode_timeout(KeyDecoder *d) { process(d, true); }
+// Inside a paste the wait is the long one for its end: a paste whose end
+// does not come is over, lest every key typed after it pass for text.
+void keydecode_timeout(KeyDecoder *d) {
+    process(d, true);
+    d->pasting = false;
+}

@@ -59,12 +59,13 @@ void keydecode_feed(KeyDecoder *d, const unsigned char *bytes, size_t count);
 int32_t keydecode_next(KeyDecoder *d);
 // True when a whole key waits to be taken.
 bool keydecode_ready(const KeyDecoder *d);
-// True while the decoder holds bytes that the next ones may complete.
+// True while the decoder holds bytes that the next ones may complete, or
+// is inside a paste that its end must complete.
 bool keydecode_waiting(const KeyDecoder *d);
-// True between the brackets of a paste, where what is held can only be the
-// start of the paste's end and is worth a longer wait.
+// True between the brackets of a paste, where the wait for more is a longer
+// one: for the rest of the paste and its end.
 bool keydecode_pasting(const KeyDecoder *d);
 // The wait for more passed: what was held is keys as typed (a lone Escape
 // becomes the key 27, the start of a sequence its Escape and characters, an
-// unfinished character its bytes as escapes).
+// unfinished character its bytes as escapes), and a paste is over.
 void keydecode_timeout(KeyDecoder *d);

@@ -571,9 +571,10 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
         }
         if (take_resize()) return CONSOLE_RESIZED;
         bool escape_wait = keydecode_waiting(&tty.keys);
-        // The end of a paste is waited for longer: text after it must not be
-        // taken for pasted text because a slow link cut the bracket in two.
-        int escape_delay = keydecode_pasting(&tty.keys) ? PASTE_END_DELAY_MS : tty.escape_delay;
+        // The rest of a paste is waited for longer: a slow link must not cut
+        // it in two, the second half taken for typed keys.
+        bool pasting = keydecode_pasting(&tty.keys);
+        int escape_delay = pasting ? PASTE_END_DELAY_MS : tty.escape_delay;
         int wait = -1;
         if (timeout_ms > 0) {
             int64_t left = deadline - now_ms();
@@ -588,6 +589,8 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
             TERMINAL_FATAL("poll");
         }
         if (ready == 0) {
+            // A paste is over only when its own wait passed, not the caller's.
+            if (pasting && wait != escape_delay) return -1;
             if (escape_wait) keydecode_timeout(&tty.keys);
             continue;
         }

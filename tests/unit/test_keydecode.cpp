@@ -137,8 +137,16 @@ TEST(KeyDecode, BracketedPaste) {
     keydecode_init(&d, nullptr);
     feed(&d, "\x1b[200~a");
     EXPECT_TRUE(keydecode_pasting(&d));
+    EXPECT_TRUE(keydecode_waiting(&d)); // for the rest and the end
     feed(&d, "\x1b[201~");
     EXPECT_FALSE(keydecode_pasting(&d));
+    EXPECT_FALSE(keydecode_waiting(&d));
+    EXPECT_EQ(drain(&d), (Keys{'a' | P}));
+    // An end that never comes: after the wait, typed keys are keys again.
+    feed(&d, "\x1b[200~bc");
+    keydecode_timeout(&d);
+    feed(&d, "d\x1b[A");
+    EXPECT_EQ(drain(&d), (Keys{'b' | P, 'c' | P, 'd', K_UP}));
 }
 
 TEST(KeyDecode, PlainBytesAndUtf8) {
