@@ -118,12 +118,17 @@ int32_t dispatch_event(InputEvent event) {
     } else if (event.kind == EVENT_KEY) {
         keys_since_preserve++;
         executions_since_key = 0;
-        if (outside_interrupt)
+        if (outside_interrupt) {
             feed_key(3);
-        else if (event.key & CONSOLE_PASTED)
+        } else if (event.key & CONSOLE_PASTED) {
+            // What the mapper held is handled first: the pasted key is then
+            // alone in the input queue, where nothing moves it.
+            map_timeout();
+            drain_input_queue();
             feed_pasted_key(event.key & ~CONSOLE_PASTED);
-        else
+        } else {
             feed_key(event.key);
+        }
     } else if (event.kind == EVENT_TIMEOUT) {
         handle_timeout();
     }

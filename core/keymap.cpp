@@ -104,7 +104,6 @@ void feed_key(int32_t key) {
 }
 
 void feed_pasted_key(int32_t key) {
-    flush_partial(&mode_matcher);
     if (gs_putc(&input_queue, static_cast<char16_t>(key))) pasted_at = input_queue.length - 1;
 }
 
