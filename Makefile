@@ -24,6 +24,7 @@ bench: build
 	@cmake --build $(BUILD)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@python3 bench/terminal_bytes.py $(BUILD)/qom
+	@python3 bench/paste.py $(BUILD)/qom
 	@python3 bench/compare.py --qom $(BUILD)/qom
 
 clean:

@@ -18,10 +18,15 @@ void ConsoleExit();
 void ConsoleGetSize();
 void ConsoleRawMode();
 void ConsoleCookedMode();
-// Time-out in milliseconds, 0 meaning none; -1 when it passed, and
-// CONSOLE_RESIZED when the console's size changed (already measured again).
+// Time-out in milliseconds, 0 meaning none; -1 when it passed,
+// CONSOLE_RESIZED when the console's size changed (already measured again),
+// CONSOLE_INTERRUPTED when the editor was asked to interrupt what it does
+// (SIGINT on POSIX; Ctrl-C itself is a key).  A key typed inside a paste
+// comes with CONSOLE_PASTED added: it is text, as the user pasted it.
 int32_t ConsoleGetKey(int32_t timeout_ms);
 constexpr int32_t CONSOLE_RESIZED = -2;
+constexpr int32_t CONSOLE_INTERRUPTED = -3;
+constexpr int32_t CONSOLE_PASTED = 0x10000;
 // True when a key is already there for ConsoleGetKey to answer without
 // waiting: typed ahead, pasted, or left from what the last read brought.
 bool ConsoleKeyWaiting();

@@ -3,6 +3,13 @@
 // into UTF-16 code units.  It makes no system call: the terminal layer feeds
 // it what it reads, takes keys out, and tells it when the short wait for the
 // rest of an escape sequence has passed.
+//
+// Only what a terminal sends for a key is decoded: the sequences taught from
+// its description, and the forms terminals send for the cursor, editing and
+// function keys (Escape, "[", an optional number and modifier, a final).
+// Bytes after an Escape that form no such sequence are keys as typed: the
+// Escape, then each of them.  Between the two brackets of a paste every byte
+// is text, delivered with CONSOLE_PASTED added.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +17,9 @@
 
 // The key of a sequence that is recognised and thrown away (function keys).
 constexpr int32_t KEY_DROPPED = -2;
+// The brackets a terminal puts around pasted text.
+constexpr int32_t KEY_PASTE_BEGIN = -3;
+constexpr int32_t KEY_PASTE_END = -4;
 
 // Decodes one character of a non-UTF-8 encoding at bytes[0..count): answers
 // the number of code units put in out (1 or 2) and the bytes used, 0 when
@@ -33,7 +43,7 @@ struct KeyDecoder {
     KeyCharDecoder decode_char;               // none: UTF-8
     unsigned char pending[KEYDECODE_PENDING]; // an unfinished sequence or character
     size_t pending_length;
-    bool skipping; // inside an overlong control sequence, dropped up to its end
+    bool pasting; // between the brackets of a paste
     int32_t queue[KEYDECODE_QUEUE];
     size_t head;
     size_t count;
@@ -41,16 +51,21 @@ struct KeyDecoder {
 
 void keydecode_init(KeyDecoder *d, KeyCharDecoder decode_char);
 // Teaches the decoder a sequence the terminal sends for a key (KEY_DROPPED
-// to ignore it).  Only sequences that begin with Escape are kept; these win
-// over the common forms the decoder knows by itself.
+// to ignore it, or a paste bracket).  Only sequences that begin with Escape
+// are kept; these win over the forms the decoder knows by itself.
 bool keydecode_add_sequence(KeyDecoder *d, const char *bytes, int32_t key);
 void keydecode_feed(KeyDecoder *d, const unsigned char *bytes, size_t count);
 // The next key, or -1 when none is ready.
 int32_t keydecode_next(KeyDecoder *d);
 // True when a whole key waits to be taken.
 bool keydecode_ready(const KeyDecoder *d);
-// True while the decoder holds bytes that the next ones may complete.
+// True while the decoder holds bytes that the next ones may complete, or
+// is inside a paste that its end must complete.
 bool keydecode_waiting(const KeyDecoder *d);
-// The wait for more passed: a lone Escape becomes the key 27, an unfinished
-// sequence is dropped, an unfinished character keeps its bytes as escapes.
+// True between the brackets of a paste, where the wait for more is a longer
+// one: for the rest of the paste and its end.
+bool keydecode_pasting(const KeyDecoder *d);
+// The wait for more passed: what was held is keys as typed (a lone Escape
+// becomes the key 27, the start of a sequence its Escape and characters, an
+// unfinished character its bytes as escapes), and a paste is over.
 void keydecode_timeout(KeyDecoder *d);

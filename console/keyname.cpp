@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "console/console.h"
 #include "console/keys.h"
 
 namespace {
@@ -104,19 +105,28 @@ void append_utf8(std::string *out, uint32_t cp) {
 
 bool parse_keys(const std::string &text, std::vector<int32_t> *keys, std::string *error) {
     size_t i = 0;
+    int32_t pasted = 0;
     while (i < text.size()) {
         if (text[i] == '<') {
             size_t close = text.find('>', i + 1);
+            std::string name = close == std::string::npos ? std::string() : text.substr(i + 1, close - i - 1);
             int32_t key;
-            if (close != std::string::npos && lookup(text.substr(i + 1, close - i - 1), &key)) {
-                keys->push_back(key);
+            if (same_name(name, "Paste") || same_name(name, "PasteEnd")) {
+                pasted = name.size() == 5 ? CONSOLE_PASTED : 0;
+                i = close + 1;
+                continue;
+            }
+            if (close != std::string::npos && lookup(name, &key)) {
+                keys->push_back(key < 0 ? key : key | pasted);
                 i = close + 1;
                 continue;
             }
             if (error) *error = text.substr(i, close == std::string::npos ? std::string::npos : close - i + 1);
             return false;
         }
+        size_t first = keys->size();
         utf8_char(text, &i, keys);
+        for (size_t k = first; k < keys->size(); k++) (*keys)[k] |= pasted;
     }
     return true;
 }

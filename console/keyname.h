@@ -1,6 +1,7 @@
 // The text notation of keys, read and printed both ways: "a", "<Esc>",
 // "<C-v>", "<Up>", "<lt>" for "<" itself.  Scenario files and test tables
-// are written in it.
+// are written in it.  The keys between "<Paste>" and "<PasteEnd>" come as
+// a terminal's paste does, with CONSOLE_PASTED added.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,10 @@
-// Child processes and the close signals on POSIX.  SIGHUP (the terminal went
-// away) and SIGTERM stand for the console's close event; their handler only
-// notes them, and the key wait of the terminal layer hands them to
-// ctrl_handler on the main thread.  Ctrl-C is a key here: the terminal's
-// signal keys are off while the editor runs.
+// Child processes and the asynchronous signals on POSIX.  SIGHUP (the
+// terminal went away) and SIGTERM stand for the console's close event,
+// SIGQUIT for a quit that keeps the user's text, SIGINT for an interrupt,
+// never an exit.  Their handler only notes them, and the key wait of the
+// terminal layer acts on them on the main thread, where the editor's state
+// is whole.  Ctrl-C is a key here: the terminal's signal keys are off while
+// the editor runs.
 #include "console/process.h"
 
 #include <cerrno>
@@ -12,28 +14,36 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include "console/console.h"
 #include "console/locale.h"
 #include "console/posix.h"
 #include "console/process_platform.h"
+#include "files/preserve.h"
 #include "text/model.h"
 
 extern char **environ;
 
 namespace {
 
-constexpr int CTRL_CLOSE_EVENT = 2;
-
 int signal_pipe[2] = {-1, -1};
-volatile sig_atomic_t signal_pending = 0;
+volatile sig_atomic_t close_pending = 0;
+volatile sig_atomic_t quit_pending = 0;
+volatile sig_atomic_t interrupt_pending = 0;
 bool handler_installed = false;
 
-void on_close_signal(int) {
+void on_signal(int signal) {
     int saved = errno;
-    signal_pending = 1;
+    if (signal == SIGQUIT)
+        quit_pending = 1;
+    else if (signal == SIGINT)
+        interrupt_pending = 1;
+    else
+        close_pending = 1;
     if (signal_pipe[1] >= 0) {
-        char byte = CTRL_CLOSE_EVENT;
+        char byte = 1;
         if (write(signal_pipe[1], &byte, 1) < 0) {
             // The pipe is full: a wake-up is already waiting.
         }
@@ -60,11 +70,10 @@ void catch_close_signals() {
         signal_pipe[0] = signal_pipe[1] = -1;
     }
     struct sigaction action = {};
-    action.sa_handler = on_close_signal;
+    action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // file writes in progress must not fail with EINTR
-    sigaction(SIGHUP, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int s : {SIGHUP, SIGTERM, SIGQUIT, SIGINT}) sigaction(s, &action, nullptr);
 }
 
 void drain_signal_pipe() {
@@ -90,19 +99,48 @@ void ctrl_handler_remove() {
 
 int ctrl_signal_fd() { return handler_installed ? signal_pipe[0] : -1; }
 
-int ctrl_signal_take() {
-    if (!handler_installed || !signal_pending) return -1;
-    signal_pending = 0;
+CtrlSignal ctrl_signal_take() {
+    if (!handler_installed) return SIGNAL_NONE;
     drain_signal_pipe();
-    return CTRL_CLOSE_EVENT;
+    if (quit_pending) {
+        quit_pending = 0;
+        return SIGNAL_QUIT;
+    }
+    if (close_pending) {
+        close_pending = 0;
+        return SIGNAL_CLOSE;
+    }
+    if (interrupt_pending) {
+        interrupt_pending = 0;
+        return SIGNAL_INTERRUPT;
+    }
+    return SIGNAL_NONE;
+}
+
+void quit_by_signal(int signal) {
+    preserve_all();
+    ConsoleExit();
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal);
+    _exit(128 + signal); // a signal whose default is not to end the program
 }
 
 namespace {
 
+enum ShellRun { SHELL_NOT_STARTED, SHELL_RAN, SHELL_STOPPED };
+
 // The child runs "/bin/sh -c" with the text as one argument: the shell sees
 // it exactly as typed, with no quoting to get wrong.  The editor waits for
-// it; its exit status plays no part.  False when it could not be started.
-bool run_shell(const std::string &command, const posix_spawn_file_actions_t *actions) {
+// it; its exit status plays no part, but an end by a signal (the user's
+// Ctrl-C) is told apart.
+ShellRun run_shell(const std::string &command, const posix_spawn_file_actions_t *actions) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
@@ -126,22 +164,25 @@ bool run_shell(const std::string &command, const posix_spawn_file_actions_t *act
     char *argv[] = {shell, option, text.data(), nullptr};
     pid_t pid;
     int failed = posix_spawn(&pid, "/bin/sh", actions, &attributes, argv, environ);
+    int status = 0;
     if (!failed) {
-        int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     posix_spawnattr_destroy(&attributes);
-    return !failed;
+    if (failed) return SHELL_NOT_STARTED;
+    return WIFSIGNALED(status) ? SHELL_STOPPED : SHELL_RAN;
 }
 
 std::string native(const char16_t *text) { return from_utf16(std::u16string_view(text, wstr_len(text))); }
 
 } // namespace
 
-int run_command(const char16_t *command_line) { return run_shell(native(command_line), nullptr) ? 0 : 1; }
+int run_command(const char16_t *command_line) {
+    return run_shell(native(command_line), nullptr) == SHELL_NOT_STARTED ? 1 : 0;
+}
 
 const char16_t filter_line_end[] = u"\n";
 
@@ -159,7 +200,11 @@ bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t
     posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, out, 2);
-    bool ran = run_shell(native(command), &actions);
+    // The terminal stays the editor's, but Ctrl-C typed meanwhile is for the
+    // filter; one stopped so leaves the lines as they were.
+    terminal_signal_keys(true);
+    bool ran = run_shell(native(command), &actions) == SHELL_RAN;
+    terminal_signal_keys(false);
     posix_spawn_file_actions_destroy(&actions);
     bool closed = close(in) == 0;
     closed = close(out) == 0 && closed;

@@ -7,6 +7,8 @@
 //   smcup  "\E[?1049h"      enter the alternate screen (ConsoleInit)
 //   rmcup  "\E[?1049l"      leave it, the shell's screen comes back (ConsoleExit)
 //   smkx / rmkx             keypad transmit on / off, only when described
+//   BE / BD "\E[?2004h"     bracketed paste on / off (ConsoleInit, ConsoleExit):
+//           "\E[?2004l"     pasted text comes between two brackets, PS and PE
 //   cup    "\E[%d;%dH"      cursor address
 //   clear  "\E[H\E[2J"      clear the screen
 //   el     "\E[K"           clear to the end of the line
@@ -61,11 +63,12 @@ namespace {
 constexpr int OUTPUT_BUFFER_SIZE = 256;
 constexpr size_t STAGED_LIMIT = 4096; // escape sequences collected before they are written anyway
 constexpr int DEFAULT_ESCAPE_DELAY_MS = 25;
+constexpr int PASTE_END_DELAY_MS = 1000;
 constexpr uint16_t START_ATTRIBUTE = 0x07;
 constexpr int UNKNOWN = -1;
 
 struct Capabilities {
-    const char *enter_screen, *leave_screen, *keypad_on, *keypad_off;
+    const char *enter_screen, *leave_screen, *keypad_on, *keypad_off, *paste_on, *paste_off;
     const char *move, *clear, *clear_eol, *region, *index, *reverse_index;
     const char *reset, *default_colours, *foreground, *background, *bold, *reverse_video, *alert;
     int colours; // 0: none, 8 or 16 and more
@@ -92,6 +95,10 @@ struct Terminal {
     int height = 25;
     char16_t error_high = 0; // the first half of a pair sent to standard error
     KeyDecoder keys;
+    // What puts the terminal back, made ready while the editor has it, for a
+    // signal handler that may only write it.
+    char leave_bytes[256] = {};
+    size_t leave_length = 0;
 };
 
 Terminal tty;
@@ -115,6 +122,8 @@ void read_capabilities() {
     c.leave_screen = capability("rmcup");
     c.keypad_on = capability("smkx");
     c.keypad_off = capability("rmkx");
+    c.paste_on = capability("BE");
+    c.paste_off = capability("BD");
     c.move = capability("cup");
     c.clear = capability("clear");
     c.clear_eol = capability("el");
@@ -186,6 +195,19 @@ bool write_all(int fd, const std::string &bytes) {
     platform_exit(0);
 }
 
+// The modes ConsoleInit turned on, off again, and the shell's screen back.
+void stage_leaving() {
+    if (tty.caps.keypad_off) stage(tty.caps.keypad_off, "");
+    stage(tty.caps.paste_off, "\x1b[?2004l");
+    stage(tty.caps.leave_screen, "\x1b[?1049l");
+}
+
+void stage_reset_and_leaving() {
+    stage(tty.caps.reset, "\x1b[0m");
+    stage(tty.caps.default_colours, "\x1b[39;49m");
+    stage_leaving();
+}
+
 // Puts the terminal back as it was found, on any way out, without ever
 // failing: used at exit and by the fatal report.
 void restore_quietly() {
@@ -194,14 +216,38 @@ void restore_quietly() {
     tty.count = 0;
     tty.staged.clear();
     if (was_active && !tty.lost) {
-        stage(tty.caps.reset, "\x1b[0m");
-        stage(tty.caps.default_colours, "\x1b[39;49m");
-        if (tty.caps.keypad_off) stage(tty.caps.keypad_off, "");
-        stage(tty.caps.leave_screen, "\x1b[?1049l");
+        stage_reset_and_leaving();
         write_all(tty.out_fd, tty.staged);
     }
     tty.staged.clear();
     if (tty.have_saved) tcsetattr(tty.in_fd, TCSADRAIN, &tty.saved);
+}
+
+void prepare_leave_bytes() {
+    std::string staged;
+    staged.swap(tty.staged);
+    stage_reset_and_leaving();
+    tty.leave_length = tty.staged.size() < sizeof tty.leave_bytes ? tty.staged.size() : 0;
+    std::memcpy(tty.leave_bytes, tty.staged.data(), tty.leave_length);
+    tty.staged.swap(staged);
+}
+
+// The same from a signal handler, with nothing but the system calls one may
+// make; what the editor draws after it is thrown away.
+void restore_in_handler() {
+    if (tty.active && !tty.lost) {
+        size_t done = 0;
+        while (done < tty.leave_length) {
+            ssize_t n = write(tty.out_fd, tty.leave_bytes + done, tty.leave_length - done);
+            if (n > 0)
+                done += static_cast<size_t>(n);
+            else if (n < 0 && errno != EINTR)
+                break;
+        }
+    }
+    if (tty.have_saved) tcsetattr(tty.in_fd, TCSANOW, &tty.saved);
+    tty.active = false;
+    tty.lost = true;
 }
 
 // ---- text output ----
@@ -310,11 +356,13 @@ struct KeyCapability {
 };
 
 // Function keys are dropped, as the Windows console gives them no character.
+// PS and PE are the brackets of a paste.
 constexpr KeyCapability KEY_CAPABILITIES[] = {
-    {"kcuu1", K_UP},  {"kcud1", K_DOWN}, {"kcub1", K_LEFT},    {"kcuf1", K_RIGHT},    {"khome", K_HOME},
-    {"kend", K_END},  {"kpp", K_PGUP},   {"knp", K_PGDOWN},    {"kich1", K_INSERT},   {"kdch1", K_DELETE},
-    {"khlp", K_HELP}, {"kent", 13},      {"kcbt", 9},          {"ka1", K_HOME},       {"ka3", K_PGUP},
-    {"kc1", K_END},   {"kc3", K_PGDOWN}, {"kb2", KEY_DROPPED}, {"kbeg", KEY_DROPPED},
+    {"kcuu1", K_UP},       {"kcud1", K_DOWN}, {"kcub1", K_LEFT},    {"kcuf1", K_RIGHT},    {"khome", K_HOME},
+    {"kend", K_END},       {"kpp", K_PGUP},   {"knp", K_PGDOWN},    {"kich1", K_INSERT},   {"kdch1", K_DELETE},
+    {"khlp", K_HELP},      {"kent", 13},      {"kcbt", 9},          {"ka1", K_HOME},       {"ka3", K_PGUP},
+    {"kc1", K_END},        {"kc3", K_PGDOWN}, {"kb2", KEY_DROPPED}, {"kbeg", KEY_DROPPED}, {"PS", KEY_PASTE_BEGIN},
+    {"PE", KEY_PASTE_END},
 };
 
 void set_up_keys() {
@@ -388,6 +436,7 @@ void set_up_once() {
     if (tty.set_up) return;
     tty.set_up = true;
     ctrl_signals_catch();
+    fatal_signals_catch(restore_in_handler);
     choose_descriptors();
     read_capabilities();
     set_up_keys();
@@ -400,6 +449,13 @@ int64_t now_ms() {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// SIGQUIT: the modified buffers are kept, the terminal is given back, and
+// the program ends as the signal means.
+[[noreturn]] void quit_event() {
+    tty.closing = true;
+    quit_by_signal(SIGQUIT);
 }
 
 // Reads what the terminal has sent into the decoder; the end of input or an
@@ -431,7 +487,9 @@ void ConsoleInit() {
     tty.attribute = UNKNOWN;
     stage(tty.caps.enter_screen, "\x1b[?1049h");
     if (tty.caps.keypad_on) stage(tty.caps.keypad_on, "");
+    stage(tty.caps.paste_on, "\x1b[?2004h");
     apply_attribute(START_ATTRIBUTE);
+    prepare_leave_bytes();
     ConsoleFlush();
 }
 
@@ -439,8 +497,7 @@ void ConsoleExit() {
     if (!tty.active) return;
     stage_text();
     apply_attribute(START_ATTRIBUTE);
-    if (tty.caps.keypad_off) stage(tty.caps.keypad_off, "");
-    stage(tty.caps.leave_screen, "\x1b[?1049l");
+    stage_leaving();
     if (!tty.lost && !write_all(tty.out_fd, tty.staged)) tty.lost = true;
     tty.staged.clear();
     tty.active = false;
@@ -486,6 +543,16 @@ void ConsoleRawMode() {
     if (tcsetattr(tty.in_fd, TCSADRAIN, &raw) < 0) TERMINAL_FATAL("tcsetattr");
 }
 
+void terminal_signal_keys(bool on) {
+    struct termios modes;
+    if (!tty.active || !tty.have_saved || tcgetattr(tty.in_fd, &modes) < 0) return;
+    if (on)
+        modes.c_lflag |= ISIG;
+    else
+        modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    tcsetattr(tty.in_fd, TCSANOW, &modes);
+}
+
 void ConsoleCookedMode() {
     if (!tty.have_saved) return;
     if (tcsetattr(tty.in_fd, TCSADRAIN, &tty.saved) < 0 && !tty.lost && !tty.closing) TERMINAL_FATAL("tcsetattr");
@@ -497,17 +564,25 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
     for (;;) {
         int32_t key = keydecode_next(&tty.keys);
         if (key >= 0) return key;
-        int event = ctrl_signal_take();
-        if (event >= 0) close_event(event, false);
+        switch (ctrl_signal_take()) {
+        case SIGNAL_CLOSE: close_event(2, false);
+        case SIGNAL_QUIT: quit_event();
+        case SIGNAL_INTERRUPT: return CONSOLE_INTERRUPTED;
+        case SIGNAL_NONE: break;
+        }
         if (take_resize()) return CONSOLE_RESIZED;
         bool escape_wait = keydecode_waiting(&tty.keys);
+        // The rest of a paste is waited for longer: a slow link must not cut
+        // it in two, the second half taken for typed keys.
+        bool pasting = keydecode_pasting(&tty.keys);
+        int escape_delay = pasting ? PASTE_END_DELAY_MS : tty.escape_delay;
         int wait = -1;
         if (timeout_ms > 0) {
             int64_t left = deadline - now_ms();
             if (left <= 0 && !escape_wait) return -1;
             wait = left <= 0 ? 0 : static_cast<int>(left);
         }
-        if (escape_wait && (wait < 0 || wait > tty.escape_delay)) wait = tty.escape_delay;
+        if (escape_wait && (wait < 0 || wait > escape_delay)) wait = escape_delay;
         struct pollfd fds[3] = {{tty.in_fd, POLLIN, 0}, {ctrl_signal_fd(), POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
         int ready = poll(fds, 3, wait);
         if (ready < 0) {
@@ -515,6 +590,8 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
             TERMINAL_FATAL("poll");
         }
         if (ready == 0) {
+            // A paste is over only when its own wait passed, not the caller's.
+            if (pasting && wait != escape_delay) return -1;
             if (escape_wait) keydecode_timeout(&tty.keys);
             continue;
         }

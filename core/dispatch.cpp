@@ -109,11 +109,27 @@ int32_t next_timeout() {
 } // namespace
 
 int32_t dispatch_event(InputEvent event) {
-    if (event.kind == EVENT_KEY) {
+    // An interrupt from outside ends a listing as Ctrl-C does; elsewhere
+    // nothing runs that it could stop, and the user is told it came.
+    bool outside_interrupt = event.kind == EVENT_KEY && event.key == CONSOLE_INTERRUPTED;
+    if (outside_interrupt && input_state != STATE_DISPLAY) {
+        interrupted = 1;
+        report_interrupt = 1;
+    } else if (event.kind == EVENT_KEY) {
         keys_since_preserve++;
         executions_since_key = 0;
         message_key_typed();
-        feed_key(event.key);
+        if (outside_interrupt) {
+            feed_key(3);
+        } else if (event.key & CONSOLE_PASTED) {
+            // What the mapper held is handled first: the pasted key is then
+            // alone in the input queue, where nothing moves it.
+            map_timeout();
+            drain_input_queue();
+            feed_pasted_key(event.key & ~CONSOLE_PASTED);
+        } else {
+            feed_key(event.key);
+        }
     } else if (event.kind == EVENT_TIMEOUT) {
         handle_timeout();
     }

@@ -59,6 +59,12 @@ extern GrowString input_queue;
 extern MapMatcher mode_matcher;
 
 void feed_key(int32_t key);
+// A key that came in a paste goes past the mapper, into the input queue
+// (which the caller has emptied).
+void feed_pasted_key(int32_t key);
+// True while the key in hand came in a paste: text as the user had it,
+// which is given no automatic indentation.
+extern bool key_pasted;
 void pump_maps();
 bool match_step(int32_t key, MapMatcher *m);
 void flush_partial(MapMatcher *m);

@@ -203,6 +203,13 @@ void insert_begin(bool from_line_start) {
 
 int insert_key(int32_t key) {
     Window *w = current_window;
+    // A paste is text: its control characters go in as if each came after
+    // Ctrl-V (and are recorded so), only its line ends break the line.
+    bool pasted_control = (key < 32 || key == 127) && key != 13 && key != 10;
+    if (key_pasted && pasted_control && !insert_literal && !insert_name_next) {
+        record_typed(22);
+        insert_literal = 1;
+    }
     if (typed_buffer_key(w, key, insert_literal, &insert_name_next)) return 0;
     if (insert_literal) return insert_typed(w, key);
     if (is_key_code(key)) return end_by_key(w, key);

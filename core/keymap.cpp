@@ -11,6 +11,7 @@ MapEntry *insert_maps = nullptr;
 GrowString typeahead = {};
 GrowString input_queue = {};
 MapMatcher mode_matcher = {nullptr, 0, &typeahead, &input_queue};
+bool key_pasted = false;
 
 namespace {
 
@@ -74,6 +75,10 @@ MapEntry *make_entry(const char16_t *lhs, const char16_t *rhs, bool report) {
     return entry;
 }
 
+// Where in the input queue a pasted key waits; NO_PASTED_KEY when none.
+constexpr size_t NO_PASTED_KEY = static_cast<size_t>(-1);
+size_t pasted_at = NO_PASTED_KEY;
+
 // Whole matches sent back through the mapper since the last typed key.
 int32_t remap_count = 0;
 
@@ -96,6 +101,10 @@ void recursion_stopped(MapMatcher *m) {
 void feed_key(int32_t key) {
     gs_putc(&typeahead, static_cast<char16_t>(key));
     pump_maps();
+}
+
+void feed_pasted_key(int32_t key) {
+    if (gs_putc(&input_queue, static_cast<char16_t>(key))) pasted_at = input_queue.length - 1;
 }
 
 void pump_maps() {
@@ -144,7 +153,15 @@ bool map_pending() { return mode_matcher.node != nullptr; }
 void map_timeout() { flush_partial(&mode_matcher); }
 
 int32_t next_input_key() {
-    if (!has_unread(&input_queue)) return -1;
+    key_pasted = false;
+    if (!has_unread(&input_queue)) {
+        pasted_at = NO_PASTED_KEY; // cleared before it was read
+        return -1;
+    }
+    if (input_queue.read_pos == pasted_at) {
+        key_pasted = true;
+        pasted_at = NO_PASTED_KEY;
+    }
     return gs_getc(&input_queue);
 }
 

@@ -1,5 +1,6 @@
 // Opening a line below or above the cursor with automatic indentation, and
 // joining the next line to the cursor's line.
+#include "core/input.h"
 #include "display/cursor.h"
 #include "display/windows.h"
 #include "normal/normal.h"
@@ -22,7 +23,8 @@ bool open_new_line(Line *before, bool split) {
     Line *line = new_line(length + 10);
     if (!line) return false;
     replace_lines(w, before, 0, line);
-    new_line_indent = param_value(P_AUTOINDENT) ? set_indent(line, get_indent(from)) : 0;
+    // Pasted lines bring their own indentation.
+    new_line_indent = param_value(P_AUTOINDENT) && !key_pasted ? set_indent(line, get_indent(from)) : 0;
     if (split) {
         int32_t at = w->cursor->index;
         replace_text(w, line, new_line_indent, 0, from->text + at);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "console/console.h"
+#ifndef _WIN32
+#include "console/posix.h"
+#endif
 #include "console/unicode.h"
 #include "params/params.h"
 
@@ -154,6 +157,11 @@ void ConsoleGetSize() {
 
 void ConsoleRawMode() {}
 void ConsoleCookedMode() {}
+
+#ifndef _WIN32
+// No key typed here raises a signal.
+void terminal_signal_keys(bool) {}
+#endif
 
 // Scenarios type their keys through the dispatcher; a key never arrives here.
 int32_t ConsoleGetKey(int32_t) { return -1; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/keydecode.h"
 #include "console/keys.h"
 
@@ -40,29 +41,44 @@ void check(KeyDecoder *d, const Case &c) {
     EXPECT_FALSE(keydecode_waiting(d)) << c.what;
 }
 
-TEST(KeyDecode, SequencesWithoutTerminalDescription) {
+constexpr int32_t P = CONSOLE_PASTED;
+
+TEST(KeyDecode, KeyFormsWithoutTerminalDescription) {
     const Case cases[] = {
         {"CSI arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {K_UP, K_DOWN, K_RIGHT, K_LEFT}, {}},
-        {"SS3 arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {K_UP, K_DOWN, K_RIGHT, K_LEFT}, {}},
         {"modifiers are not consulted", {"\x1b[1;5A\x1b[3;2~\x1b[1;3H"}, {K_UP, K_DELETE, K_HOME}, {}},
         {"tilde keys",
          {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"},
          {K_HOME, K_INSERT, K_DELETE, K_END, K_PGUP, K_PGDOWN, K_HOME, K_END},
          {}},
-        {"home and end letters", {"\x1b[H\x1b[F\x1bOH\x1bOF"}, {K_HOME, K_END, K_HOME, K_END}, {}},
+        {"home and end letters", {"\x1b[H\x1b[F"}, {K_HOME, K_END}, {}},
         {"help key", {"\x1b[28~"}, {K_HELP}, {}},
         {"rxvt shifted keys", {"\x1b[3$\x1b[5^"}, {K_DELETE, K_PGUP}, {}},
-        {"function keys are dropped",
-         {"a\x1bOPb\x1b[11~c\x1b[15;2~d\x1b[[Ae\x1b[1;2Pf"},
-         {'a', 'b', 'c', 'd', 'e', 'f'},
-         {}},
-        {"application keypad", {"\x1bOp\x1bOy\x1bOk\x1bOn\x1bOM"}, {'0', '9', '+', '.', 13}, {}},
+        {"function keys are dropped", {"a\x1b[11~c\x1b[15;2~d\x1b[1;2Pf\x1b[24~g"}, {'a', 'c', 'd', 'f', 'g'}, {}},
         {"shift-tab is tab", {"\x1b[Z"}, {9}, {}},
-        {"unknown sequences never reach the text",
-         {"x\x1b[?1;2cy\x1b[I\x1b[O\x1b[200~z\x1b[201~\x1bO5Q"},
-         {'x', 'y', 'z'},
-         {}},
-        {"overlong sequence dropped to its end", {"\x1b[" + std::string(40, '1') + "~q"}, {'q'}, {}},
+    };
+    for (const Case &c : cases) {
+        KeyDecoder d;
+        keydecode_init(&d, nullptr);
+        check(&d, c);
+    }
+}
+
+// Keys typed ahead arrive in one read: what follows an Escape is what the
+// user typed unless it is the form of a key.
+TEST(KeyDecode, TypedAfterEscapeArrivesAsTyped) {
+    const Case cases[] = {
+        {"open above and text, not the keypad", {"x\x1bOnew\x1b"}, {'x', 27, 'O', 'n', 'e', 'w'}, {27}},
+        {"section motion after Escape", {"Y\x1b[[x"}, {'Y', 27, '[', '[', 'x'}, {}},
+        {"escape, O and a capital", {"\x1bOA"}, {27, 'O', 'A'}, {}},
+        {"keypad forms the terminal was not put in", {"\x1bOp\x1bOM"}, {27, 'O', 'p', 27, 'O', 'M'}, {}},
+        {"escape before a plain key", {"\x1bj"}, {27, 'j'}, {}},
+        {"replies and reports are no keys", {"\x1b[?1;2c\x1b[I"}, {27, '[', '?', '1', ';', '2', 'c', 27, '[', 'I'}, {}},
+        {"a letter after a number that is not 1", {"\x1b[2A"}, {27, '[', '2', 'A'}, {}},
+        {"a number too long for a key", {"\x1b[1234~q"}, {27, '[', '1', '2', '3', '4', '~', 'q'}, {}},
+        {"a modifier too long for a key", {"\x1b[1;1234A"}, {27, '[', '1', ';', '1', '2', '3', '4', 'A'}, {}},
+        {"no modifier after the semicolon", {"\x1b[1;A"}, {27, '[', '1', ';', 'A'}, {}},
+        {"a mark without a number", {"\x1b[~"}, {27, '[', '~'}, {}},
     };
     for (const Case &c : cases) {
         KeyDecoder d;
@@ -75,15 +91,13 @@ TEST(KeyDecode, EscapeAndSplitReads) {
     const Case cases[] = {
         {"sequence split byte by byte", {"\x1b", "[", "5", "~"}, {K_PGUP}, {}},
         {"sequence split after its parameters", {"\x1b[1;", "5B"}, {K_DOWN}, {}},
-        {"SS3 split", {"\x1bO", "D"}, {K_LEFT}, {}},
         {"lone escape waits", {"\x1b"}, {}, {27}},
-        {"escape before a plain key", {"\x1bj"}, {27, 'j'}, {}},
         {"escape typed twice", {"\x1b\x1b"}, {27}, {27}},
         {"escape then a read with text", {"\x1b", "x"}, {27, 'x'}, {}},
-        {"escape and bracket alone are keys", {"\x1b["}, {}, {27, '['}},
-        {"escape and O alone are keys", {"\x1bO"}, {}, {27, 'O'}},
-        {"escape, O and a non-final byte", {"\x1bO\r"}, {27, 'O', 13}, {}},
-        {"cut-off sequence is dropped", {"\x1b[1;"}, {}, {}},
+        {"escape and bracket alone wait, then are keys", {"\x1b["}, {}, {27, '['}},
+        {"escape and O are keys at once when no sequence starts so", {"\x1bO"}, {27, 'O'}, {}},
+        {"cut-off sequence is keys as typed", {"\x1b[1;"}, {}, {27, '[', '1', ';'}},
+        {"cut-off number is keys as typed", {"\x1b[12"}, {}, {27, '[', '1', '2'}},
         {"escape before a multi-byte character", {"\x1b\xc3\xa9"}, {27, 0xE9}, {}},
     };
     for (const Case &c : cases) {
@@ -91,6 +105,48 @@ TEST(KeyDecode, EscapeAndSplitReads) {
         keydecode_init(&d, nullptr);
         check(&d, c);
     }
+}
+
+// Between the brackets every byte is text, flagged as pasted; after them
+// keys decode again.
+TEST(KeyDecode, BracketedPaste) {
+    const Case cases[] = {
+        {"pasted text is flagged", {"\x1b[200~ab\r\x1b[201~c"}, {'a' | P, 'b' | P, 13 | P, 'c'}, {}},
+        {"sequences inside a paste are text",
+         {"\x1b[200~\x1b[A\x1bOn\x1b[201~\x1b[A"},
+         {27 | P, '[' | P, 'A' | P, 27 | P, 'O' | P, 'n' | P, K_UP},
+         {}},
+        {"characters and controls inside a paste",
+         {"\x1b[200~\xc3\xa9\t\x7f\x1b[201~"},
+         {0xE9 | P, 9 | P, 127 | P},
+         {}},
+        {"pair inside a paste", {"\x1b[200~\xf0\x9f\x98\x80\x1b[201~"}, {0xD83D | P, 0xDE00 | P}, {}},
+        {"brackets split across reads", {"\x1b[20", "0~x", "\x1b[2", "01~y"}, {'x' | P, 'y'}, {}},
+        {"a lone escape in a paste waits for the end", {"\x1b[200~x\x1b"}, {'x' | P}, {27 | P}},
+        {"the start of an end that is none", {"\x1b[200~\x1b[20x"}, {27 | P, '[' | P, '2' | P, '0' | P, 'x' | P}, {}},
+        {"a paste goes on across reads", {"\x1b[200~a", "b", "\x1b[201~"}, {'a' | P, 'b' | P}, {}},
+        {"a stray end gives nothing", {"a\x1b[201~b"}, {'a', 'b'}, {}},
+        {"an empty paste", {"\x1b[200~\x1b[201~"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        KeyDecoder d;
+        keydecode_init(&d, nullptr);
+        check(&d, c);
+    }
+    KeyDecoder d;
+    keydecode_init(&d, nullptr);
+    feed(&d, "\x1b[200~a");
+    EXPECT_TRUE(keydecode_pasting(&d));
+    EXPECT_TRUE(keydecode_waiting(&d)); // for the rest and the end
+    feed(&d, "\x1b[201~");
+    EXPECT_FALSE(keydecode_pasting(&d));
+    EXPECT_FALSE(keydecode_waiting(&d));
+    EXPECT_EQ(drain(&d), (Keys{'a' | P}));
+    // An end that never comes: after the wait, typed keys are keys again.
+    feed(&d, "\x1b[200~bc");
+    keydecode_timeout(&d);
+    feed(&d, "d\x1b[A");
+    EXPECT_EQ(drain(&d), (Keys{'b' | P, 'c' | P, 'd', K_UP}));
 }
 
 TEST(KeyDecode, PlainBytesAndUtf8) {
@@ -115,20 +171,38 @@ TEST(KeyDecode, PlainBytesAndUtf8) {
     }
 }
 
-TEST(KeyDecode, TaughtSequencesWin) {
+// What a terminal's description says it sends: here an xterm put in its
+// keypad mode, the Linux console's function keys, and brackets of its own.
+TEST(KeyDecode, TaughtSequences) {
     KeyDecoder d;
     keydecode_init(&d, nullptr);
-    EXPECT_TRUE(keydecode_add_sequence(&d, "\x1b[Y", K_INSERT));
-    EXPECT_TRUE(keydecode_add_sequence(&d, "\x1b_k", K_HOME)); // not a form known without it
-    EXPECT_TRUE(keydecode_add_sequence(&d, "\x1b[A", K_DOWN));
+    const struct {
+        const char *bytes;
+        int32_t key;
+    } taught[] = {
+        {"\x1bOA", K_UP},         {"\x1bOB", K_DOWN},          {"\x1bOC", K_RIGHT},
+        {"\x1bOD", K_LEFT},       {"\x1bOH", K_HOME},          {"\x1bOF", K_END},
+        {"\x1bOM", 13},           {"\x1bOw", K_HOME},          {"\x1bOP", KEY_DROPPED},
+        {"\x1b[[A", KEY_DROPPED}, {"\x1b[Y", K_INSERT},        {"\x1b_k", K_HOME},
+        {"\x1b[A", K_DOWN},       {"\x1b{p", KEY_PASTE_BEGIN}, {"\x1b{q", KEY_PASTE_END},
+    };
+    for (const auto &t : taught) EXPECT_TRUE(keydecode_add_sequence(&d, t.bytes, t.key)) << t.bytes;
     EXPECT_FALSE(keydecode_add_sequence(&d, "\x7f", 8));       // only escape sequences
     EXPECT_FALSE(keydecode_add_sequence(&d, "\x1b[Y", K_END)); // the first one stays
     const Case cases[] = {
+        {"SS3 arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {K_UP, K_DOWN, K_RIGHT, K_LEFT}, {}},
+        {"keypad keys the description names", {"\x1bOH\x1bOF\x1bOM\x1bOw"}, {K_HOME, K_END, 13, K_HOME}, {}},
+        {"function keys dropped", {"a\x1bOPb\x1b[[Ac"}, {'a', 'b', 'c'}, {}},
         {"taught sequence", {"\x1b[Y"}, {K_INSERT}, {}},
         {"taught sequence read in pieces", {"\x1b", "_", "k"}, {K_HOME}, {}},
         {"taught sequence over the usual form", {"\x1b[A"}, {K_DOWN}, {}},
+        {"escape and O wait for what the terminal may send", {"\x1bO"}, {}, {27, 'O'}},
+        {"open above and text is still text", {"\x1bOnew"}, {27, 'O', 'n', 'e', 'w'}, {}},
+        {"section motion is text beside the Linux forms", {"\x1b[[x"}, {27, '[', '[', 'x'}, {}},
         {"start of a taught sequence that ends otherwise", {"\x1b_x"}, {27, '_', 'x'}, {}},
         {"unfinished taught sequence", {"\x1b_"}, {}, {27, '_'}},
+        {"the description's paste brackets", {"\x1b{pA\x1bOA\x1b{qB"}, {'A' | P, 27 | P, 'O' | P, 'A' | P, 'B'}, {}},
+        {"the usual end still ends a paste", {"\x1b{pA\x1b[201~B"}, {'A' | P, 'B'}, {}},
     };
     for (const Case &c : cases) check(&d, c);
 }

@@ -28,19 +28,33 @@ TEST(ProcessPosix, CommandLineRunsThroughTheShell) {
     rmdir(dir);
 }
 
-TEST(ProcessPosix, CloseSignalWaitsForTheHandler) {
+TEST(ProcessPosix, SignalsWaitForTheHandler) {
     ctrl_handler_remove();
     EXPECT_EQ(ctrl_signal_fd(), -1);
     raise(SIGTERM); // caught and kept, not the end of the program
-    EXPECT_EQ(ctrl_signal_take(), -1);
+    EXPECT_EQ(ctrl_signal_take(), SIGNAL_NONE);
     ctrl_handler_install();
     ASSERT_NE(ctrl_signal_fd(), -1);
-    EXPECT_EQ(ctrl_signal_take(), 2);
-    EXPECT_EQ(ctrl_signal_take(), -1);
-    raise(SIGHUP);
-    EXPECT_EQ(ctrl_signal_take(), 2);
-    char byte;
-    EXPECT_LT(read(ctrl_signal_fd(), &byte, 1), 1); // the wake-up was consumed with it
+    EXPECT_EQ(ctrl_signal_take(), SIGNAL_CLOSE);
+    EXPECT_EQ(ctrl_signal_take(), SIGNAL_NONE);
+    const struct {
+        int signal;
+        CtrlSignal meaning;
+    } cases[] = {{SIGHUP, SIGNAL_CLOSE}, {SIGINT, SIGNAL_INTERRUPT}, {SIGQUIT, SIGNAL_QUIT}};
+    for (const auto &c : cases) {
+        raise(c.signal);
+        EXPECT_EQ(ctrl_signal_take(), c.meaning) << c.signal;
+        char byte;
+        EXPECT_LT(read(ctrl_signal_fd(), &byte, 1), 1) << c.signal; // the wake-up was consumed with it
+    }
+    // A quit outweighs a close, and a close an interrupt: each is kept.
+    raise(SIGINT);
+    raise(SIGTERM);
+    raise(SIGQUIT);
+    EXPECT_EQ(ctrl_signal_take(), SIGNAL_QUIT);
+    EXPECT_EQ(ctrl_signal_take(), SIGNAL_CLOSE);
+    EXPECT_EQ(ctrl_signal_take(), SIGNAL_INTERRUPT);
+    EXPECT_EQ(ctrl_signal_take(), SIGNAL_NONE);
     ctrl_handler_remove();
 }
 

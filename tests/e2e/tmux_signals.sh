@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Signals on a running qom with a modified buffer.  SIGINT interrupts and
+# never ends it.  SIGQUIT and a fatal signal (SIGSEGV, SIGABRT) end it as the
+# signal does, after giving the terminal back (the shell's screen and modes)
+# and leaving the preserve file.  Ctrl-C typed while a shell command runs
+# stops the command, not the editor.
+# Usage: tmux_signals.sh path/to/qom
+set -u
+prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+label=signals
+tries=100
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+marker="shell screen before qom"
+start() {
+    rm -rf "$work/home" "$work/edit" "$work/status" "$work/pid"
+    mkdir "$work/home" "$work/edit"
+    printf 'one\ntwo\n' >"$work/edit/notes.txt"
+    # As from an interactive shell: qom runs as a job of its own, which alone
+    # gets what is typed at the terminal, Ctrl-C included.
+    cat >"$work/run.sh" <<WRAPPER
+set -m
+cd "$work/edit"
+export HOME="$work/home"
+echo "$marker"
+stty -a >"$work/stty.before"
+sh -c 'echo \$\$ >"\$0"; exec "\$1" notes.txt' "$work/pid" "$prog"
+echo \$? >"$work/status.tmp"
+stty -a >"$work/stty.after"
+mv "$work/status.tmp" "$work/status"
+exec sleep 60
+WRAPPER
+    tm kill-session -t qom 2>/dev/null
+    tm new-session -d -s qom -x 80 -y 25 "sh $work/run.sh"
+    wait_row 1 "one"
+    for _ in $(seq "$tries"); do [ -s "$work/pid" ] && break; sleep 0.1; done
+    tm send-keys -t qom -l 'Anew'
+    tm send-keys -t qom Escape
+    wait_row 1 "onenew"
+}
+
+# Ended by the signal, with the terminal and the text kept.
+ended_by() { # signal, exit status the shell reports
+    kill "-$1" "$(cat "$work/pid")"
+    wait_status "$2"
+    [ "$(tm display -p -t qom '#{alternate_on}')" = 0 ] || fail "SIG$1: the alternate screen is still on"
+    tm capture-pane -p -t qom | grep -qF "$marker" || fail "SIG$1: the shell's screen did not come back"
+    cmp -s "$work/stty.before" "$work/stty.after" ||
+        fail "SIG$1: the terminal modes differ from before: $(diff "$work/stty.before" "$work/stty.after")"
+    copy="$work/home/notes.txt.\$\$\$"
+    [ -f "$copy" ] || fail "SIG$1: no preserve file: $(ls -A "$work/home")"
+    expected=$(printf 'onenew\r\ntwo\r\n' | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -s ' \n' ' ')
+    got=$(tail -c +3 "$copy" | od -An -tx1 | tr -s ' \n' ' ')
+    [ "$got" = "$expected" ] || fail "SIG$1: preserve file holds [$got], expected [$expected]"
+    [ "$(cat "$work/edit/notes.txt")" = "$(printf 'one\ntwo')" ] || fail "SIG$1: the edited file was changed"
+}
+
+start
+kill -INT "$(cat "$work/pid")"
+wait_row 25 "Interrupted"
+tm send-keys -t qom -l 'x'
+wait_row 1 "onene"
+[ ! -f "$work/status" ] || fail "SIGINT ended qom"
+
+# Ctrl-C at the terminal reaches the shell command, which stops before it
+# could touch its file; the editor goes on with its buffer.
+tm send-keys -t qom ':!sleep 5 && touch late' Enter
+sleep 0.5
+tm send-keys -t qom C-c
+for _ in $(seq "$tries"); do tm capture-pane -p -t qom | grep -qF "[Hit return to continue]" && break; sleep 0.1; done
+tm capture-pane -p -t qom | grep -qF "[Hit return to continue]" || fail "the shell command did not end"
+[ ! -e "$work/edit/late" ] || fail "the shell command was not stopped"
+tm send-keys -t qom Enter
+wait_row 1 "onene"
+tm send-keys -t qom -l 'x'
+wait_row 1 "onen"
+[ ! -f "$work/status" ] || fail "Ctrl-C during a shell command ended qom"
+
+# The same for a filter, which leaves the lines as they were.
+tm send-keys -t qom '!!sleep 5 && echo replaced' Enter
+sleep 0.5
+tm send-keys -t qom C-c
+wait_row 25 'Failed to execute "sleep 5 && echo replaced"'
+wait_row 1 "onen"
+tm send-keys -t qom -l 'x'
+wait_row 1 "one"
+[ ! -f "$work/status" ] || fail "Ctrl-C during a filter ended qom"
+tm send-keys -t qom ':q!' Enter
+wait_status 0
+
+start
+ended_by QUIT 131
+start
+ended_by SEGV 139
+start
+ended_by ABRT 134
+echo "signals: passed"
