@@ -49,6 +49,44 @@ same_bytes() { # file, expected text (printf format)
     cmp -s "$work/expected" "$1" || { od -c "$1"; fail "$1 does not hold the expected bytes"; }
 }
 
+# What a bad command line prints.
+usage_text=$(printf '%b\n' \
+    'Usage: qom { options } [ file ... ]' \
+    '\t\t qom { options } -t tag' \
+    '\t\t qom { options } +[num] file' \
+    '\t\t qom { options } +/pat\tfile' \
+    '' \
+    'Options are:' \
+    '\t\t -s [no]boolean-parameter' \
+    '\t\t -s parameter=value')
+# What a shell printed before qom ran, so that what qom leaves on the
+# shell's screen can be told from it.
+marker="shell screen before qom"
+
+# Runs "$prog $2" from a shell in the tmux session "case$1", in the
+# directory $3 (also HOME), after the shell printed $marker; the pane stays
+# up once qom has ended so that it can be read.  Waits up to 10 seconds for
+# the end, and leaves the exit status in $work/status$1; fails (status 1)
+# when qom did not end.
+run_from_shell() { # case number, arguments and redirections, directory
+    cat >"$work/run$1.sh" <<WRAPPER
+cd "$3"
+export HOME="$3"
+echo "$marker"
+"$prog" $2
+echo \$? >"$work/status$1.tmp"
+mv "$work/status$1.tmp" "$work/status$1"
+exec sleep 60
+WRAPPER
+    tm new-session -d -s "case$1" -x 80 -y 25 "sh $work/run$1.sh"
+    for _ in $(seq 100); do
+        [ -f "$work/status$1" ] && return 0
+        sleep 0.1
+    done
+    tm kill-session -t "case$1" 2>/dev/null
+    return 1
+}
+
 # A fresh Wine prefix in $work, booted once, and one server kept up for every
 # run, so that each run does not start Wine afresh.
 wine_boot() {

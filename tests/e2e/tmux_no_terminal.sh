@@ -11,17 +11,7 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 label=no-terminal
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-usage_text=$(printf '%b\n' \
-    'Usage: qom { options } [ file ... ]' \
-    '\t\t qom { options } -t tag' \
-    '\t\t qom { options } +[num] file' \
-    '\t\t qom { options } +/pat\tfile' \
-    '' \
-    'Options are:' \
-    '\t\t -s [no]boolean-parameter' \
-    '\t\t -s parameter=value')
 refusal='qom: standard input is not a terminal'
-marker="shell screen before qom"
 
 failures=0
 complain() {
@@ -38,23 +28,8 @@ for args in 'f' '-s ai -t main' '-x' '+12'; do
         *) expected=$(printf '%s\n%s' "$marker" "$refusal") ;;
     esac
     mkdir "$work/t$n"
-    cat >"$work/run$n.sh" <<WRAPPER
-cd "$work/t$n"
-export HOME="$work/t$n"
-echo "$marker"
-"$prog" $args </dev/null
-echo \$? >"$work/status$n.tmp"
-mv "$work/status$n.tmp" "$work/status$n"
-exec sleep 60
-WRAPPER
-    tm new-session -d -s "case$n" -x 80 -y 25 "sh $work/run$n.sh"
-    for _ in $(seq 100); do
-        [ -f "$work/status$n" ] && break
-        sleep 0.1
-    done
-    if [ ! -f "$work/status$n" ]; then
+    if ! run_from_shell $n "$args </dev/null" "$work/t$n"; then
         complain "qom $args </dev/null: did not end within 10 seconds"
-        tm kill-session -t "case$n" 2>/dev/null
         continue
     fi
     actual=$(tm capture-pane -p -t "case$n")

@@ -8,38 +8,13 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 label=usage
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-marker="shell screen before qom"
-expected=$(printf '%b\n' \
-    "$marker" \
-    'Usage: qom { options } [ file ... ]' \
-    '\t\t qom { options } -t tag' \
-    '\t\t qom { options } +[num] file' \
-    '\t\t qom { options } +/pat\tfile' \
-    '' \
-    'Options are:' \
-    '\t\t -s [no]boolean-parameter' \
-    '\t\t -s parameter=value' | expand)
+expected=$(printf '%s\n%s\n' "$marker" "$usage_text" | expand)
 
 failures=0
 n=0
 for args in '+12' '-t' '-t main f' '-x' '+12 f g'; do
     n=$((n + 1))
-    # The wrapper keeps the pane alive after qom ends so that it can be read.
-    cat >"$work/run$n.sh" <<WRAPPER
-cd "$work"
-export HOME="$work"
-echo "$marker"
-"$prog" $args
-echo \$? >"$work/status$n.tmp"
-mv "$work/status$n.tmp" "$work/status$n"
-exec sleep 60
-WRAPPER
-    tm new-session -d -s "case$n" -x 80 -y 25 "sh $work/run$n.sh"
-    for _ in $(seq 100); do
-        [ -f "$work/status$n" ] && break
-        sleep 0.1
-    done
-    if [ ! -f "$work/status$n" ]; then
+    if ! run_from_shell $n "$args" "$work"; then
         echo "qom $args: did not end within 10 seconds"
         failures=$((failures + 1))
         continue

@@ -29,14 +29,7 @@ wine_boot
 booted=$(seconds)
 
 expected=$work/expected.txt
-printf '%s' \
-    'Usage: qom { options } [ file ... ]' $'\n' \
-    $'\t\t qom { options } -t tag\n' \
-    $'\t\t qom { options } +[num] file\n' \
-    $'\t\t qom { options } +/pat\tfile\n' \
-    $'\nOptions are:\n' \
-    $'\t\t -s [no]boolean-parameter\n' \
-    $'\t\t -s parameter=value\n' >"$expected"
+printf '%s\n' "$usage_text" >"$expected"
 expand "$expected" >"$work/expected-screen.txt"
 
 mkdir -p "$work/cwd"
