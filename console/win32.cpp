@@ -8,10 +8,8 @@
 // when there is no console at all does ConsoleInit fail.
 #include "console/console.h"
 
-#include <array>
-
 #include "console/handle_win32.h"
-#include "console/keys.h"
+#include "console/keyevent.h"
 #include "params/params.h"
 
 #define WIN32_FATAL(message) ApiFatal("win32", __LINE__, message)
@@ -36,36 +34,37 @@ struct ConsoleState {
     int row;
     int column;
     char16_t pending_surrogate; // the high half of a pair sent to a file one unit at a time
+    AltCode alt_code;           // digits typed on the numeric pad with Alt held
 };
 
 ConsoleState console;
 
-struct KeyEntry {
-    int code;
-    int32_t key;
-};
+static_assert(KEYEVENT_WAIT_FOREVER == INFINITE);
+static_assert(KEYEVENT_LEFT_ALT == LEFT_ALT_PRESSED && KEYEVENT_RIGHT_ALT == RIGHT_ALT_PRESSED);
+static_assert(KEYEVENT_LEFT_CTRL == LEFT_CTRL_PRESSED && KEYEVENT_RIGHT_CTRL == RIGHT_CTRL_PRESSED);
+static_assert(KEYEVENT_ENHANCED == ENHANCED_KEY && KEYEVENT_VK_ALT == VK_MENU);
 
-constexpr KeyEntry SPECIAL_KEYS[] = {
-    {0x08, 8},        {0x09, 9},      {0x0D, 13},     {0x1B, 27},   {0x20, 32},      {0x21, K_PGUP}, {0x22, K_PGDOWN},
-    {0x23, K_END},    {0x24, K_HOME}, {0x25, K_LEFT}, {0x26, K_UP}, {0x27, K_RIGHT}, {0x28, K_DOWN}, {0x2D, K_INSERT},
-    {0x2E, K_DELETE}, {0x2F, K_HELP}, {0x6A, u'*'},   {0x6B, u'+'}, {0x6D, u'-'},    {0x6E, u'.'},   {0x6F, u'/'},
-};
-
-constexpr std::array<int32_t, 160> make_key_table() {
-    std::array<int32_t, 160> table{};
-    for (int32_t &entry : table) entry = -1;
-    for (const KeyEntry &special : SPECIAL_KEYS) table[special.code] = special.key;
-    for (int digit = 0; digit < 10; digit++) table[0x60 + digit] = u'0' + digit;
-    return table;
+KeyRecord key_record(const KEY_EVENT_RECORD &event) {
+    return KeyRecord{event.bKeyDown != 0, event.wVirtualKeyCode, static_cast<char16_t>(event.uChar.UnicodeChar),
+                     event.dwControlKeyState};
 }
 
-// Indexed by the virtual-key code; -1 takes the character of the key event.
-constexpr std::array<int32_t, 160> KeyTable = make_key_table();
-static_assert(KeyTable[0x26] == K_UP && KeyTable[0x2F] == K_HELP && KeyTable[0x0D] == 13);
-static_assert(KeyTable[0x65] == u'5' && KeyTable[0x6E] == u'.' && KeyTable[0x6C] == -1);
-static_assert(KeyTable[0x70] == -1 && KeyTable[0x41] == -1); // F1, and 'A' by its character
+char16_t code_page_char(unsigned char byte, bool ansi) {
+    wchar_t ch = 0;
+    const char text = static_cast<char>(byte);
+    if (MultiByteToWideChar(ansi ? CP_ACP : CP_OEMCP, 0, &text, 1, &ch, 1) != 1) return 0;
+    return static_cast<char16_t>(ch);
+}
 
-int32_t ConsoleTranslateKey(uint16_t virtual_key) { return virtual_key < KeyTable.size() ? KeyTable[virtual_key] : -1; }
+// Beep sounds for the whole of its length before it returns; the editor goes
+// on at once, and an alert while one sounds is not heard apart anyway.
+LONG beep_sounding;
+
+DWORD WINAPI sound_beep(void *) {
+    Beep(600, 100);
+    InterlockedExchange(&beep_sounding, 0);
+    return 0;
+}
 
 HANDLE standard_handle(DWORD which) {
     HANDLE handle = GetStdHandle(which);
@@ -165,19 +164,18 @@ void ConsoleGetSize() {
 
 uint16_t ConsoleStartAttribute() { return console.info.wAttributes; }
 
-void ConsoleRawMode() {
-    DWORD mode =
-        console.saved_mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
-    set_input_mode(mode | ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT);
-}
+void ConsoleRawMode() { set_input_mode(keyevent_raw_mode(console.saved_mode)); }
 
 void ConsoleCookedMode() { set_input_mode(console.saved_mode); }
 
 int32_t ConsoleGetKey(int32_t timeout_ms) {
     // Whatever is buffered must be on the screen while the user decides.
     ConsoleFlush();
-    DWORD wait = timeout_ms > 0 ? static_cast<DWORD>(timeout_ms) : INFINITE;
+    // Records that are no key (the mouse, focus) use up the wait, they do not
+    // begin it again.
+    ULONGLONG started = GetTickCount64();
     for (;;) {
+        DWORD wait = keyevent_wait_left(timeout_ms, GetTickCount64() - started);
         DWORD outcome = WaitForSingleObject(console.input, wait);
         if (outcome == WAIT_FAILED) WIN32_FATAL("WaitForSingleObject");
         if (outcome == WAIT_TIMEOUT) return -1;
@@ -190,16 +188,15 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
             if (rows != console_rows || columns != console_columns) return CONSOLE_RESIZED;
             continue;
         }
-        if (n == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-        int32_t key = ConsoleTranslateKey(record.Event.KeyEvent.wVirtualKeyCode);
+        if (n == 0 || record.EventType != KEY_EVENT) continue;
+        int32_t key = keyevent_key(&console.alt_code, key_record(record.Event.KeyEvent), code_page_char);
         if (key != -1) return key;
-        if (record.Event.KeyEvent.uChar.UnicodeChar != 0)
-            return static_cast<char16_t>(record.Event.KeyEvent.uChar.UnicodeChar);
     }
 }
 
 // A key waits when a pending event is one that ConsoleGetKey turns into a
-// key; other events (key releases, the mouse, focus) are no key.
+// key; other events (key releases, the mouse, focus) are no key.  The pending
+// events are tried on a copy of the Alt code, which only reading may change.
 bool ConsoleKeyWaiting() {
     DWORD count = 0;
     if (!GetNumberOfConsoleInputEvents(console.input, &count)) WIN32_FATAL("GetNumberOfConsoleInputEvents");
@@ -207,10 +204,10 @@ bool ConsoleKeyWaiting() {
     INPUT_RECORD records[32];
     DWORD n = 0;
     if (!PeekConsoleInputW(console.input, records, 32, &n)) WIN32_FATAL("PeekConsoleInput");
+    AltCode alt = console.alt_code;
     for (DWORD i = 0; i < n; i++) {
-        const KEY_EVENT_RECORD &key = records[i].Event.KeyEvent;
-        if (records[i].EventType != KEY_EVENT || !key.bKeyDown) continue;
-        if (ConsoleTranslateKey(key.wVirtualKeyCode) != -1 || key.uChar.UnicodeChar != 0) return true;
+        if (records[i].EventType != KEY_EVENT) continue;
+        if (keyevent_key(&alt, key_record(records[i].Event.KeyEvent), code_page_char) != -1) return true;
     }
     return false;
 }
@@ -296,7 +293,10 @@ void ConsoleSetAttribute(uint16_t attribute) {
 
 void ConsoleResetAttribute() { ConsoleSetAttribute(console.info.wAttributes); }
 
-void ConsoleBeep() { Beep(600, 100); }
+void ConsoleBeep() {
+    if (InterlockedCompareExchange(&beep_sounding, 1, 0) != 0) return;
+    if (!QueueUserWorkItem(sound_beep, nullptr, WT_EXECUTEDEFAULT)) InterlockedExchange(&beep_sounding, 0);
+}
 
 void ConsoleSuspend() {}
 

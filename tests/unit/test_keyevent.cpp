@@ -1,0 +1,174 @@
+// The Windows console's key records turned into the editor's keys: special
+// keys, characters, the codes typed on the numeric pad with Alt held, the
+// input mode, and the wait that records without a key must not restart.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/keyevent.h"
+#include "console/keys.h"
+
+namespace {
+
+using Keys = std::vector<int32_t>;
+using Records = std::vector<KeyRecord>;
+
+constexpr uint32_t NUM_LOCK = 0x0020; // the console sets it with every record while Num Lock is on
+constexpr uint32_t ALT = KEYEVENT_LEFT_ALT | NUM_LOCK;
+constexpr uint32_t ALTGR = KEYEVENT_RIGHT_ALT | KEYEVENT_LEFT_CTRL | NUM_LOCK;
+
+// Code page 1252 as the ANSI page and 437 as the OEM page, for the bytes the
+// cases use; any other byte has no character here.
+char16_t test_code_page(unsigned char byte, bool ansi) {
+    if (byte < 0x80) return byte;
+    if (ansi) return byte >= 0xA0 ? byte : (byte == 0x80 ? u'€' : 0);
+    if (byte == 0x82) return u'é';
+    if (byte == 0xE9) return u'Θ';
+    return 0;
+}
+
+KeyRecord down(uint16_t vk, char16_t ch, uint32_t state = NUM_LOCK) { return KeyRecord{true, vk, ch, state}; }
+KeyRecord up(uint16_t vk, char16_t ch, uint32_t state = NUM_LOCK) { return KeyRecord{false, vk, ch, state}; }
+
+// The records of Alt held while the pad keys type the digits (each going down
+// and up, without a character, as the console reports them), then Alt going
+// up with the character the console composed, if any.
+// With Num Lock off the pad's keys report Insert, End, Down, ... for the
+// digits 0 to 9.
+Records alt_code(const char *digits, char16_t composed = 0, uint32_t state = ALT) {
+    constexpr uint16_t WITHOUT_NUM_LOCK[10] = {0x2D, 0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24, 0x26, 0x21};
+    Records records = {down(KEYEVENT_VK_ALT, 0, state)};
+    for (const char *d = digits; *d != 0; d++) {
+        int digit = *d - '0';
+        uint16_t vk = (state & NUM_LOCK) ? static_cast<uint16_t>(0x60 + digit) : WITHOUT_NUM_LOCK[digit];
+        records.push_back(down(vk, 0, state));
+        records.push_back(up(vk, 0, state));
+    }
+    records.push_back(up(KEYEVENT_VK_ALT, composed, NUM_LOCK));
+    return records;
+}
+
+Records join(std::initializer_list<Records> parts) {
+    Records all;
+    for (const Records &part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Keys keys_of(const Records &records) {
+    AltCode alt{};
+    Keys keys;
+    for (const KeyRecord &record : records) {
+        int32_t key = keyevent_key(&alt, record, test_code_page);
+        if (key != -1) keys.push_back(key);
+    }
+    return keys;
+}
+
+struct Case {
+    const char *what;
+    Records records;
+    Keys keys;
+};
+
+TEST(KeyEvent, KeysOfTheRecords) {
+    const Case cases[] = {
+        {"grey Up is the Up key", {down(0x26, 0, KEYEVENT_ENHANCED), up(0x26, 0, KEYEVENT_ENHANCED)}, {K_UP}},
+        {"pad 5 with Num Lock is the digit", {down(0x65, u'5'), up(0x65, u'5')}, {u'5'}},
+        {"Ctrl+C is the character 3", {down(0x43, 3, KEYEVENT_LEFT_CTRL)}, {3}},
+        {"F1, Shift and key releases give nothing", {down(0x70, 0), down(0x10, 0), up(0x41, u'a')}, {}},
+        {"a letter is its character", {down(0x41, u'a'), up(0x41, u'a')}, {u'a'}},
+        {"Alt with a letter is the letter", {down(KEYEVENT_VK_ALT, 0, ALT), down(0x58, u'x', ALT)}, {u'x'}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(keys_of(c.records), c.keys) << c.what;
+}
+
+TEST(KeyEvent, AltCodesOnTheNumericPad) {
+    const Case cases[] = {
+        {"Alt+0233 composed by the console", alt_code("0233", u'é'), {u'é'}},
+        {"Alt+0233 not composed: the ANSI page", alt_code("0233"), {u'é'}},
+        {"Alt+0128 not composed: the ANSI page", alt_code("0128"), {u'€'}},
+        {"Alt+65 is A", alt_code("65"), {u'A'}},
+        {"Alt+233 without 0: the OEM page", alt_code("233"), {u'Θ'}},
+        {"Alt+130 is the OEM é", alt_code("130"), {u'é'}},
+        {"Alt+321 wraps at 256", alt_code("321"), {u'A'}},
+        {"Alt+0 gives nothing", alt_code("0"), {}},
+        {"a byte without a character gives nothing", alt_code("0129"), {}},
+        {"Alt released with no digits", alt_code(""), {}},
+        {"the console's character wins", alt_code("65", u'Z'), {u'Z'}},
+        {"the right Alt alone types codes too", alt_code("65", 0, KEYEVENT_RIGHT_ALT | NUM_LOCK), {u'A'}},
+        {"Num Lock off: the pad's other keys", alt_code("0233", 0, KEYEVENT_LEFT_ALT), {u'é'}},
+        {"Alt repeating before the digits",
+         join({{down(KEYEVENT_VK_ALT, 0, ALT), down(KEYEVENT_VK_ALT, 0, ALT)}, alt_code("66")}),
+         {u'B'}},
+        {"two codes in a row", join({alt_code("72"), alt_code("105")}), {u'H', u'i'}},
+        {"digits without Alt are typed",
+         {down(0x60, u'0'), up(0x60, u'0'), down(0x62, u'2'), down(0x63, u'3'), down(0x63, u'3')},
+         {u'0', u'2', u'3', u'3'}},
+        {"a letter between the digits ends the code",
+         {down(KEYEVENT_VK_ALT, 0, ALT), down(0x66, 0, ALT), down(0x58, u'x', ALT), up(KEYEVENT_VK_ALT, 0)},
+         {u'x'}},
+        {"a new Alt forgets digits whose Alt went up elsewhere",
+         join({{down(KEYEVENT_VK_ALT, 0, ALT), down(0x61, 0, ALT)}, alt_code("65")}),
+         {u'A'}},
+        {"grey keys with Alt are keys, not digits",
+         {down(KEYEVENT_VK_ALT, 0, ALT), down(0x25, 0, ALT | KEYEVENT_ENHANCED), down(0x2D, 0, ALT | KEYEVENT_ENHANCED),
+          up(KEYEVENT_VK_ALT, 0)},
+         {K_LEFT, K_INSERT}},
+        {"Num Lock off without Alt: the pad moves", {down(0x28, 0, 0), down(0x2D, 0, 0)}, {K_DOWN, K_INSERT}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(keys_of(c.records), c.keys) << c.what;
+}
+
+// AltGr arrives as the right Alt with the left Ctrl, on the keys and on
+// their releases; what it types must come through, and it never starts a code.
+TEST(KeyEvent, AltGrStillTypes) {
+    const Case cases[] = {
+        {"AltGr+Q is @", {down(0x11, 0, ALTGR), down(0x51, u'@', ALTGR), up(0x51, u'@', ALTGR)}, {u'@'}},
+        {"AltGr+E is the euro sign", {down(0x45, u'€', ALTGR)}, {u'€'}},
+        {"AltGr+7 is a brace", {down(0x37, u'{', ALTGR)}, {u'{'}},
+        {"AltGr with the pad types its digits",
+         {down(KEYEVENT_VK_ALT, 0, ALTGR), down(0x66, u'6', ALTGR), down(0x65, u'5', ALTGR), up(KEYEVENT_VK_ALT, 0)},
+         {u'6', u'5'}},
+        {"AltGr released after a character adds nothing",
+         {down(KEYEVENT_VK_ALT, 0, ALTGR), down(0x51, u'@', ALTGR), up(KEYEVENT_VK_ALT, 0, KEYEVENT_LEFT_CTRL)},
+         {u'@'}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(keys_of(c.records), c.keys) << c.what;
+}
+
+TEST(KeyEvent, RawInputMode) {
+    struct ModeCase {
+        uint32_t saved;
+        uint32_t raw;
+    };
+    const ModeCase cases[] = {
+        {0x01F7, 0x01F8}, // the usual console: processed, line, echo, insert, quick edit, extended flags
+        {0x02F7, 0x00F8}, // the same with escape sequences for the keys
+        {0x0200, 0x0018}, {0x0000, 0x0018}, {0x0018, 0x0018},
+    };
+    for (const ModeCase &c : cases) EXPECT_EQ(keyevent_raw_mode(c.saved), c.raw) << std::hex << c.saved;
+}
+
+// A key wait measured from its start: each record that is no key (the mouse
+// moving, focus) arrives at some point of it, and the wait goes on for what
+// is left, never for the whole time-out again.
+TEST(KeyEvent, WaitLeftAfterRecordsWithoutKey) {
+    struct WaitCase {
+        int32_t timeout;
+        std::vector<uint64_t> arrivals; // when each record came, from the start
+        std::vector<uint32_t> left;     // what the wait has left after each
+    };
+    const WaitCase cases[] = {
+        {200, {0, 50, 120, 199}, {200, 150, 80, 1}},
+        {200, {200, 260, 100000}, {0, 0, 0}},
+        {1000, {999, 1000}, {1, 0}},
+        {0, {0, 5000, 86400000}, {KEYEVENT_WAIT_FOREVER, KEYEVENT_WAIT_FOREVER, KEYEVENT_WAIT_FOREVER}},
+    };
+    for (const WaitCase &c : cases) {
+        std::vector<uint32_t> left;
+        for (uint64_t at : c.arrivals) left.push_back(keyevent_wait_left(c.timeout, at));
+        EXPECT_EQ(left, c.left) << c.timeout;
+    }
+}
+
+} // namespace
