@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Keys of the Windows console that a terminal cannot type, under Wine: the
+# helper qom_keyfeed.exe (built beside qom.exe) puts the console's input
+# records in front of the program.  Codes typed on the numeric pad with Alt
+# held give one character when Alt goes up, whether the console composed it
+# or not; AltGr still types; the pad's digits without Alt are digits.  A
+# mouse that never stops moving does not keep a key wait from ending.
+#
+#   tests/e2e/wine_keys.sh path/to/qom.exe
+set -uo pipefail
+
+exe=$(realpath "${1:?usage: $0 path/to/qom.exe}")
+[ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
+feed=$(dirname "$exe")/qom_keyfeed.exe
+[ -f "$feed" ] || { echo "SKIP: no $feed" >&2; exit 77; }
+for tool in wine wineboot wineserver tmux; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
+done
+
+label=FAIL
+tries=300 # waits last up to 30 s: Wine is slow to start
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# Runs the helper with the tokens given, then qom on the file "out".
+start() { # tokens
+    rm -f "$work/status"
+    {
+        printf 'cd %q\n' "$work/cwd"
+        printf 'env TERM=xterm wine %q' "$feed"
+        printf ' %q' "$@" -- "$exe" -s cp=65001 out
+        printf '\necho $? >%q; mv %q %q; sleep 600\n' "$work/status.tmp" "$work/status.tmp" "$work/status"
+    } >"$work/run.sh"
+    tm kill-session -t qom 2>/dev/null
+    tm new-session -d -s qom -x 80 -y 25 "bash $(printf %q "$work/run.sh")"
+}
+
+wine_boot
+mkdir -p "$work/cwd"
+tm new-session -d -s idle -x 80 -y 25 "sleep 600"
+
+# Alt+0233 as the console composes it and as it does not (the ANSI code
+# page), Alt+65, Alt alone, AltGr+Q giving @, and the pad's 4 and 2 typed
+# without Alt.
+start text:i altchar:0233:233 alt:0233 alt:65 alt: altgr:51:64 pad:4 pad:2 escape text::wq enter
+wait_status 0
+same_bytes "$work/cwd/out" '\303\251\303\251A@42\r\n'
+
+# The mouse moves every 10 ms from the start.  A mapping of ":x" holds the
+# ':' typed alone until the mapping wait (200 ms) passes; then it opens the
+# command line, while the mouse goes on moving.
+rm -f "$work/cwd/out"
+start mouse text::map\ :x\ dd enter text::
+wait_row 24 ":"
+tm send-keys -t qom 'q!' Enter
+wait_status 0
+echo "wine_keys $exe: passed"
