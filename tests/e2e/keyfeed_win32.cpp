@@ -15,10 +15,14 @@
 //   enter, escape  those keys
 //   mouse          from the start, the mouse moves every 10 ms and the focus
 //                  comes and goes, for as long as the program runs
+//   vtinput        the console input asks for escape sequences for the keys
+//                  while the program starts; it must find the same input mode
+//                  again when the program has ended (else status 124)
 //
 // The program's exit status is the helper's.
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -59,7 +63,7 @@ bool starts(const wchar_t *arg, const wchar_t *prefix, const wchar_t **rest) {
     return true;
 }
 
-bool add_token(const wchar_t *arg, bool *mouse) {
+bool add_token(const wchar_t *arg, bool *mouse, bool *vt_input) {
     const wchar_t *rest;
     if (starts(arg, L"text:", &rest)) {
         for (; *rest; rest++) press(VK_PACKET, *rest, NUMLOCK_ON);
@@ -87,6 +91,8 @@ bool add_token(const wchar_t *arg, bool *mouse) {
         press(VK_ESCAPE, 27, NUMLOCK_ON);
     } else if (wcscmp(arg, L"mouse") == 0) {
         *mouse = true;
+    } else if (wcscmp(arg, L"vtinput") == 0) {
+        *vt_input = true;
     } else {
         return false;
     }
@@ -116,10 +122,10 @@ DWORD WINAPI move_mouse(void *) {
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
-    bool mouse = false;
+    bool mouse = false, vt_input = false;
     int i = 1;
     for (; i < argc && wcscmp(argv[i], L"--") != 0; i++) {
-        if (!add_token(argv[i], &mouse)) {
+        if (!add_token(argv[i], &mouse, &vt_input)) {
             fwprintf(stderr, L"keyfeed: bad token %ls\n", argv[i]);
             return 120;
         }
@@ -134,6 +140,12 @@ int wmain(int argc, wchar_t **argv) {
     input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE) return 121;
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode)) return 121;
+    if (vt_input) {
+        mode |= ENABLE_VIRTUAL_TERMINAL_INPUT;
+        if (!SetConsoleMode(input, mode)) return 121;
+    }
     DWORD done;
     if (!records.empty() && !WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &done))
         return 122;
@@ -149,5 +161,10 @@ int wmain(int argc, wchar_t **argv) {
     GetExitCodeProcess(child.hProcess, &status);
     InterlockedExchange(&running, 0);
     if (mover != nullptr) WaitForSingleObject(mover, INFINITE);
+    DWORD after = 0;
+    if (vt_input && (!GetConsoleMode(input, &after) || after != mode)) {
+        fwprintf(stderr, L"keyfeed: input mode %#lx before, %#lx after\n", mode, after);
+        return 124;
+    }
     return static_cast<int>(status);
 }

@@ -53,4 +53,18 @@ start mouse text::map\ :x\ dd enter text::
 wait_row 24 ":"
 tm send-keys -t qom 'q!' Enter
 wait_status 0
+
+# Started with the console asking for escape sequences for the keys (which
+# Wine's console does not send, so the arrow shows only that editing goes
+# on): at the end the console has that input mode again, or the helper ends
+# with status 124.
+printf 'one\r\ntwo\r\n' >"$work/cwd/out"
+start vtinput
+wait_row 2 "two"
+for keys in Down x ':wq' Enter; do
+    tm send-keys -t qom "$keys"
+    sleep 0.3
+done
+wait_status 0
+same_bytes "$work/cwd/out" 'one\r\nwo\r\n'
 echo "wine_keys $exe: passed"
