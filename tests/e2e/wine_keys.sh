@@ -40,8 +40,9 @@ tm new-session -d -s idle -x 80 -y 25 "sleep 600"
 
 # Alt+0233 as the console composes it and as it does not (the ANSI code
 # page), Alt+65, Alt alone, AltGr+Q giving @, and the pad's 4 and 2 typed
-# without Alt.
-start text:i altchar:0233:233 alt:0233 alt:65 alt: altgr:51:64 pad:4 pad:2 escape text::wq enter
+# without Alt.  The h's at the line's start sound the alert, which must not
+# hold the editor up.
+start text:i altchar:0233:233 alt:0233 alt:65 alt: altgr:51:64 pad:4 pad:2 escape text:0hhh text::wq enter
 wait_status 0
 same_bytes "$work/cwd/out" '\303\251\303\251A@42\r\n'
 
