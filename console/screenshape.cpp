@@ -12,7 +12,8 @@ void shape_measure(const ConsoleShape &shape, int *rows, int *columns) {
 }
 
 ScreenAction screen_action(const ConsoleShape &drawn_in, bool own) {
-    if (drawn_in.buffer_columns == shape_window_columns(drawn_in) && drawn_in.buffer_rows == shape_window_rows(drawn_in))
+    if (drawn_in.buffer_columns == shape_window_columns(drawn_in) &&
+        drawn_in.buffer_rows == shape_window_rows(drawn_in))
         return SCREEN_KEEP;
     return own ? SCREEN_FIT_OWN : SCREEN_TAKE_OWN;
 }

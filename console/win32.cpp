@@ -36,7 +36,7 @@ struct ConsoleState {
     HANDLE screen; // where the editor draws: the user's screen, or a buffer of its own
     DWORD saved_mode;
     CONSOLE_SCREEN_BUFFER_INFO info; // of the buffer drawn in, read by ConsoleGetSize
-    bool cooked = true; // before ConsoleInit, and between ConsoleExit and the next one
+    bool cooked = true;              // before ConsoleInit, and between ConsoleExit and the next one
     char16_t buffer[OUTPUT_BUFFER_SIZE];
     int count;
     int row;
@@ -329,7 +329,7 @@ void ConsoleSuspend() {}
 
 void ApiFatal(const char *module, int line, const char *message) {
     DWORD code = GetLastError();
-    screen_give_back(); // the report goes where the user can read it
+    screen_give_back();   // the report goes where the user can read it
     wchar_t report[1100]; // wsprintfW writes at most 1024 characters
     int n = wsprintfW(report, L"\nFILE:%hs  LINE:%d  API Error Code:%ld\n", module, line, static_cast<long>(code));
     if (n < 0) n = 0;

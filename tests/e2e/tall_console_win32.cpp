@@ -10,6 +10,10 @@
 // were before it ran, and the file REPORT gets "unchanged" or what differs:
 // the console may repaint the buffer on a terminal in ways that hide it, so
 // the buffer itself is read back.
+//
+// With TALL_CONSOLE_SHRINK=N and TALL_CONSOLE_SIGNAL naming a file, the
+// window of whatever buffer is shown is made N rows high once that file
+// exists, as a user makes the console window smaller: no event tells.
 #include <windows.h>
 
 #include <cstdio>
@@ -67,8 +71,8 @@ void compare(const Snapshot &before, const Snapshot &after, FILE *report) {
         same = false;
     }
     if (a.dwCursorPosition.X != b.dwCursorPosition.X || a.dwCursorPosition.Y != b.dwCursorPosition.Y) {
-        fprintf(report, "cursor %d,%d became %d,%d\n", a.dwCursorPosition.Y, a.dwCursorPosition.X,
-                b.dwCursorPosition.Y, b.dwCursorPosition.X);
+        fprintf(report, "cursor %d,%d became %d,%d\n", a.dwCursorPosition.Y, a.dwCursorPosition.X, b.dwCursorPosition.Y,
+                b.dwCursorPosition.X);
         same = false;
     }
     if (a.wAttributes != b.wAttributes) {
@@ -84,6 +88,25 @@ void compare(const Snapshot &before, const Snapshot &after, FILE *report) {
         shown++;
     }
     if (same && shown == 0) fprintf(report, "unchanged\n");
+}
+
+// Waits for the program, making the shown window smaller once when asked.
+void wait_for(HANDLE child) {
+    wchar_t rows_text[16], signal[MAX_PATH];
+    bool shrink = GetEnvironmentVariableW(L"TALL_CONSOLE_SHRINK", rows_text, 16) > 0 &&
+                  GetEnvironmentVariableW(L"TALL_CONSOLE_SIGNAL", signal, MAX_PATH) > 0;
+    while (WaitForSingleObject(child, shrink ? 100 : INFINITE) == WAIT_TIMEOUT) {
+        if (GetFileAttributesW(signal) == INVALID_FILE_ATTRIBUTES) continue;
+        shrink = false;
+        HANDLE shown = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (shown == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(shown, &info)) continue;
+        SMALL_RECT window = info.srWindow;
+        window.Bottom = static_cast<SHORT>(window.Top + _wtoi(rows_text) - 1);
+        if (!SetConsoleWindowInfo(shown, TRUE, &window)) fail(L"SetConsoleWindowInfo on the shown buffer");
+        CloseHandle(shown);
+    }
 }
 
 } // namespace
@@ -115,7 +138,7 @@ extern "C" int wmain(int argc, wchar_t **argv) {
     if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &child))
         return fail(L"CreateProcessW");
     CloseHandle(child.hThread);
-    WaitForSingleObject(child.hProcess, INFINITE);
+    wait_for(child.hProcess);
     DWORD status = 1;
     GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hProcess);
