@@ -143,7 +143,7 @@ extern "C" int wmain(int argc, wchar_t **argv) {
     GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hProcess);
     if (!take(out, &after)) return fail(L"reading the buffer again");
-    FILE *report = _wfopen(argv[5], L"w");
+    FILE *report = _wfopen(argv[5], L"wb");
     if (!report) return fail(L"opening the report");
     compare(before, after, report);
     fclose(report);
