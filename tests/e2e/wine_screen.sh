@@ -23,13 +23,15 @@ tries=300 # waits last up to 30 s: Wine is slow to start
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Runs the editor with the arguments through the helper in a pane of the
-# window's size; the helper's report lands in $work/report.
+# window's size, after $earlier lines of the user's own; the helper's report
+# lands in $work/report.
+earlier=5
 start() { # arguments
     rm -f "$work/status" "$work/report" "$work/shrink"
     tm kill-session -t qom 2>/dev/null
     tm new-session -d -s qom -x 120 -y 30 -c "$work/cwd" \
         "env TERM=xterm TALL_CONSOLE_SHRINK=20 TALL_CONSOLE_SIGNAL='$(winepath -w "$work/shrink")' \
-            wine $(printf %q "$helper") 120 9001 30 5 '$(winepath -w "$work/report")' $(printf %q "$exe") $*; \
+            wine $(printf %q "$helper") 120 9001 30 $earlier '$(winepath -w "$work/report")' $(printf %q "$exe") $*; \
          echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
 }
 
@@ -66,6 +68,16 @@ tm send-keys -t qom C-f
 wait_row 1 "18"
 wait_row 19 '"lines" [multibyte,dos] [Modified] line 17 of 199 (8%)'
 tm send-keys -t qom ':q!' Enter
+wait_status 0
+report_is unchanged
+
+# The user's output has scrolled their window down the buffer: the editor's
+# screen is still the window's, and the buffer is left as it was.
+earlier=100
+start lines
+wait_row 29 '"lines" [multibyte,dos] 200/892'
+wait_row 28 "28"
+tm send-keys -t qom G ':q' Enter
 wait_status 0
 report_is unchanged
 
