@@ -8,8 +8,8 @@
 enum ConsoleHandle { CONSOLE_OUTPUT = 0, CONSOLE_ERROR = 1 };
 
 // Measured by ConsoleGetSize: the rows and columns the editor draws on.  A
-// terminal gives it every row; on the Windows console the buffer's last row
-// stays free.
+// terminal gives it every row; on the Windows console they are the window's
+// (not its buffer's), the last row left free.
 extern int console_rows;
 extern int console_columns;
 

@@ -94,9 +94,3 @@ uint32_t keyevent_raw_mode(uint32_t saved_mode) {
     return (saved_mode & ~(PROCESSED_INPUT | LINE_INPUT | ECHO_INPUT | VIRTUAL_TERMINAL_INPUT)) | WINDOW_INPUT |
            MOUSE_INPUT;
 }
-
-uint32_t keyevent_wait_left(int32_t timeout_ms, uint64_t elapsed_ms) {
-    if (timeout_ms <= 0) return KEYEVENT_WAIT_FOREVER;
-    uint64_t timeout = static_cast<uint64_t>(timeout_ms);
-    return elapsed_ms >= timeout ? 0 : static_cast<uint32_t>(timeout - elapsed_ms);
-}

@@ -1,8 +1,8 @@
 // What the Windows console's input records mean to the key reader, kept
 // apart from the console calls so that every decision can be tried without
 // a console: which records are keys, the codes typed on the numeric pad with
-// Alt held, the input mode the reader needs, and how long a wait has left
-// once records that are no key have taken some of it.
+// Alt held, and the input mode the reader needs.  How long a wait sleeps is
+// console/screenshape.cpp's.
 //
 // The records and bits are those of the console (KEY_EVENT_RECORD and its
 // control-key state), copied into plain values by the console layer.
@@ -52,8 +52,3 @@ int32_t keyevent_key(AltCode *alt, const KeyRecord &record, CodePageChar code_pa
 // sequences for the special keys (the reader takes their virtual-key codes);
 // window size events and the mouse on.
 uint32_t keyevent_raw_mode(uint32_t saved_mode);
-
-// What remains of a key wait after elapsed_ms: KEYEVENT_WAIT_FOREVER for a
-// time-out of 0 (none), else the time-out less what passed, at least 0.
-constexpr uint32_t KEYEVENT_WAIT_FOREVER = 0xFFFFFFFF;
-uint32_t keyevent_wait_left(int32_t timeout_ms, uint64_t elapsed_ms);

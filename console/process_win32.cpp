@@ -3,6 +3,7 @@
 
 #include "console/handle_win32.h"
 #include "console/process_platform.h"
+#include "console/screenbuffer_win32.h"
 #include "text/growstring.h"
 #include "text/model.h"
 
@@ -86,7 +87,11 @@ bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t
         CloseHandle(in);
         return false;
     }
+    // A command that writes to the console itself writes where the user
+    // reads it, not into the editor's picture.
+    screen_give_back();
     bool ran = start_filter(command, in, out);
+    screen_show_own();
     bool closed = CloseHandle(in) != 0;
     closed = CloseHandle(out) != 0 && closed;
     return ran && closed;

@@ -2,14 +2,19 @@
 // clears, scrolls and colours out.  Every failing console call ends the
 // program with a report; there is nothing sensible to fall back to.
 //
-// Standard output redirected to a file or a pipe: the screen is then the
-// console's active screen buffer (CONOUT$), and what the editor writes after
-// ConsoleExit (the usage text) goes to the redirected output in UTF-8.  Only
-// when there is no console at all does ConsoleInit fail.
+// Standard output redirected to a file or a pipe: the user's screen is then
+// the console's active screen buffer (CONOUT$), and what the editor writes
+// after ConsoleExit (the usage text) goes to the redirected output in UTF-8.
+// Only when there is no console at all does ConsoleInit fail.
+//
+// The editor draws in a buffer the size of the console window, its own when
+// the user's is larger (console/screenbuffer_win32.cpp).
 #include "console/console.h"
 
 #include "console/handle_win32.h"
 #include "console/keyevent.h"
+#include "console/screenbuffer_win32.h"
+#include "console/screenshape.h"
 #include "params/params.h"
 
 #define WIN32_FATAL(message) ApiFatal("win32", __LINE__, message)
@@ -25,10 +30,11 @@ struct ConsoleState {
     HANDLE output; // standard output, possibly a file
     HANDLE error;
     HANDLE input;  // standard input, or CONIN$ when that is redirected
-    HANDLE screen; // where the editor draws: the output, or CONOUT$
+    HANDLE user;   // the user's screen (CONOUT$ as first found), or the output
+    HANDLE screen; // where the editor draws: the user's screen, or a buffer of its own
     DWORD saved_mode;
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    bool cooked = true; // before ConsoleInit, and between ConsoleExit and the next one
+    CONSOLE_SCREEN_BUFFER_INFO info; // of the buffer drawn in, read by ConsoleGetSize
+    bool cooked = true;              // before ConsoleInit, and between ConsoleExit and the next one
     char16_t buffer[OUTPUT_BUFFER_SIZE];
     int count;
     int row;
@@ -39,7 +45,6 @@ struct ConsoleState {
 
 ConsoleState console;
 
-static_assert(KEYEVENT_WAIT_FOREVER == INFINITE);
 static_assert(KEYEVENT_LEFT_ALT == LEFT_ALT_PRESSED && KEYEVENT_RIGHT_ALT == RIGHT_ALT_PRESSED);
 static_assert(KEYEVENT_LEFT_CTRL == LEFT_CTRL_PRESSED && KEYEVENT_RIGHT_CTRL == RIGHT_CTRL_PRESSED);
 static_assert(KEYEVENT_ENHANCED == ENHANCED_KEY && KEYEVENT_VK_ALT == VK_MENU);
@@ -83,9 +88,12 @@ HANDLE console_device(const wchar_t *name, HANDLE *kept) {
     return *kept;
 }
 
-HANDLE screen_handle(HANDLE output) {
+// The buffer shown at the first start, by a handle of our own: on some
+// consoles the standard output names whichever buffer is shown at the time,
+// which would not bring the user's back once the editor's own is shown.
+HANDLE screen_handle() {
     static HANDLE conout;
-    return win32_is_console(output) ? output : console_device(L"CONOUT$", &conout);
+    return console_device(L"CONOUT$", &conout);
 }
 
 HANDLE input_handle(HANDLE input) {
@@ -134,6 +142,27 @@ void write_error(char16_t ch) {
     if (!win32_write(error, paired ? pair : pair + 1, paired ? 2 : 1)) WIN32_FATAL("WriteConsole() in ConsolePutc");
 }
 
+// Measures the buffer drawn in, making it fit the window first while the
+// editor has the screen; true when that fitting lost what was drawn.
+bool measure_screen() {
+    bool lost = false;
+    if (console.cooked)
+        read_screen_info(&console.info);
+    else
+        lost = screen_follow(&console.screen, &console.info);
+    shape_measure(screen_shape(console.info), &console_rows, &console_columns);
+    return lost;
+}
+
+// Asked on every key wait: a window made smaller tells nothing, a larger
+// one a size event that may come late, and either means a new picture.
+bool screen_changed() {
+    if (console.cooked) return false;
+    int rows = console_rows, columns = console_columns;
+    bool lost = measure_screen();
+    return lost || rows != console_rows || columns != console_columns;
+}
+
 } // namespace
 
 void ConsoleInit() {
@@ -143,8 +172,9 @@ void ConsoleInit() {
     console.input = input_handle(input);
     if (console.input == nullptr) console.input = input; // let GetConsoleMode report it
     if (!GetConsoleMode(console.input, &console.saved_mode)) WIN32_FATAL("GetConsoleMode");
-    console.screen = screen_handle(console.output);
-    if (console.screen == nullptr) console.screen = console.output;
+    console.user = screen_handle();
+    if (console.user == nullptr) console.user = console.output;
+    console.screen = screen_take(console.user);
     ConsoleGetSize();
     ConsoleRawMode();
     console.cooked = false;
@@ -154,15 +184,13 @@ void ConsoleExit() {
     ConsoleResetAttribute();
     ConsoleCookedMode();
     console.cooked = true;
+    screen_give_back();
+    console.screen = console.user;
 }
 
-void ConsoleGetSize() {
-    read_screen_info(&console.info);
-    console_rows = console.info.dwSize.Y - 1;
-    console_columns = console.info.dwSize.X;
-}
+void ConsoleGetSize() { measure_screen(); }
 
-uint16_t ConsoleStartAttribute() { return console.info.wAttributes; }
+uint16_t ConsoleStartAttribute() { return screen_user_colour(); }
 
 void ConsoleRawMode() { set_input_mode(keyevent_raw_mode(console.saved_mode)); }
 
@@ -175,19 +203,16 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
     // begin it again.
     ULONGLONG started = GetTickCount64();
     for (;;) {
-        DWORD wait = keyevent_wait_left(timeout_ms, GetTickCount64() - started);
-        DWORD outcome = WaitForSingleObject(console.input, wait);
+        // A size event, or none, is seen here: the window is measured each time round.
+        if (screen_changed()) return CONSOLE_RESIZED;
+        int32_t slice = key_wait_slice(timeout_ms, GetTickCount64() - started);
+        if (slice < 0) return -1;
+        DWORD outcome = WaitForSingleObject(console.input, static_cast<DWORD>(slice));
         if (outcome == WAIT_FAILED) WIN32_FATAL("WaitForSingleObject");
-        if (outcome == WAIT_TIMEOUT) return -1;
+        if (outcome == WAIT_TIMEOUT) continue;
         INPUT_RECORD record;
         DWORD n = 0;
         if (!ReadConsoleInputW(console.input, &record, 1, &n)) WIN32_FATAL("ReadConsoleInput");
-        if (n == 1 && record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-            int rows = console_rows, columns = console_columns;
-            ConsoleGetSize();
-            if (rows != console_rows || columns != console_columns) return CONSOLE_RESIZED;
-            continue;
-        }
         if (n == 0 || record.EventType != KEY_EVENT) continue;
         int32_t key = keyevent_key(&console.alt_code, key_record(record.Event.KeyEvent), code_page_char);
         if (key != -1) return key;
@@ -291,7 +316,7 @@ void ConsoleSetAttribute(uint16_t attribute) {
     if (!SetConsoleTextAttribute(console.screen, attribute)) WIN32_FATAL("SetConsoleTextAttribute");
 }
 
-void ConsoleResetAttribute() { ConsoleSetAttribute(console.info.wAttributes); }
+void ConsoleResetAttribute() { ConsoleSetAttribute(screen_user_colour()); }
 
 void ConsoleBeep() {
     if (InterlockedCompareExchange(&beep_sounding, 1, 0) != 0) return;
@@ -302,6 +327,7 @@ void ConsoleSuspend() {}
 
 void ApiFatal(const char *module, int line, const char *message) {
     DWORD code = GetLastError();
+    screen_give_back();   // the report goes where the user can read it
     wchar_t report[1100]; // wsprintfW writes at most 1024 characters
     int n = wsprintfW(report, L"\nFILE:%hs  LINE:%d  API Error Code:%ld\n", module, line, static_cast<long>(code));
     if (n < 0) n = 0;

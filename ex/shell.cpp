@@ -47,7 +47,9 @@ void ex_shell_command(Window *w, const char16_t *command) {
     gs_free(&line);
     wait_for_return();
     ConsoleInit();
-    redraw_screen();
+    // The console may have changed size while the command had it, and the
+    // wait above may have taken the only word of it.
+    screen_resized();
 }
 
 void ex_shell(Window *w) {
@@ -57,7 +59,7 @@ void ex_shell(Window *w) {
     ConsoleExit();
     int failed = run_command(shell);
     ConsoleInit();
-    redraw_screen();
+    screen_resized();
     if (failed) show_error(w, u"Can't execute %s", shell);
 }
 

@@ -94,7 +94,7 @@ void resize_screen(const Scenario::Step &step) {
         for (int c = 0; c < s->width; c++) s->cells[r][c] = u'#';
     if (s->cursor_row >= s->height) s->cursor_row = s->height > 0 ? s->height - 1 : 0;
     if (s->cursor_col >= s->width) s->cursor_col = s->width > 0 ? s->width - 1 : 0;
-    screen_resized();
+    if (step.told) screen_resized();
 }
 
 void type_alone(const std::vector<int32_t> &keys) {
@@ -262,6 +262,7 @@ bool parse_scenario(const std::string &name, const std::string &text, Scenario *
         else if (verb == "resize") {
             Scenario::Step step;
             sscanf(value.c_str(), "%dx%d", &step.columns, &step.rows);
+            step.told = arg != "unseen";
             sc->steps.push_back(step);
         } else if (verb == "exit")
             sc->expect_exit = trim(value);

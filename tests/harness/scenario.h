@@ -18,6 +18,7 @@ struct Scenario {
         std::string keys; // in key notation
         int rows = 0;     // a change of the screen's size, when not 0
         int columns = 0;
+        bool told = true; // false: the editor is not told, as by a console that sends no event
     };
     std::vector<Step> steps;
     std::string expect_exit = "running";                  // a number, or "running"

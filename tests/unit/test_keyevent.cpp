@@ -149,26 +149,4 @@ TEST(KeyEvent, RawInputMode) {
     for (const ModeCase &c : cases) EXPECT_EQ(keyevent_raw_mode(c.saved), c.raw) << std::hex << c.saved;
 }
 
-// A key wait measured from its start: each record that is no key (the mouse
-// moving, focus) arrives at some point of it, and the wait goes on for what
-// is left, never for the whole time-out again.
-TEST(KeyEvent, WaitLeftAfterRecordsWithoutKey) {
-    struct WaitCase {
-        int32_t timeout;
-        std::vector<uint64_t> arrivals; // when each record came, from the start
-        std::vector<uint32_t> left;     // what the wait has left after each
-    };
-    const WaitCase cases[] = {
-        {200, {0, 50, 120, 199}, {200, 150, 80, 1}},
-        {200, {200, 260, 100000}, {0, 0, 0}},
-        {1000, {999, 1000}, {1, 0}},
-        {0, {0, 5000, 86400000}, {KEYEVENT_WAIT_FOREVER, KEYEVENT_WAIT_FOREVER, KEYEVENT_WAIT_FOREVER}},
-    };
-    for (const WaitCase &c : cases) {
-        std::vector<uint32_t> left;
-        for (uint64_t at : c.arrivals) left.push_back(keyevent_wait_left(c.timeout, at));
-        EXPECT_EQ(left, c.left) << c.timeout;
-    }
-}
-
 } // namespace
