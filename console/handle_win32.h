@@ -16,3 +16,7 @@ bool win32_is_console(HANDLE handle);
 // error redirected) gets it in UTF-8, so that nothing written is lost.
 // A surrogate pair must not be split between two calls.  False on failure.
 bool win32_write(HANDLE handle, const char16_t *text, size_t count);
+
+// Gives the console back from the control handler's thread: the input mode
+// the editor found, nothing written, no report when it fails.
+void win32_console_release();

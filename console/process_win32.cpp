@@ -8,13 +8,34 @@
 
 namespace {
 
+// Called on a thread the system starts for the event, while the main thread
+// may be anywhere.
 BOOL WINAPI console_control(DWORD event) { return ctrl_handler(event) ? TRUE : FALSE; }
+
+// The child shares the editor's console, and Ctrl-C or Ctrl-Break typed while
+// it runs reach both: the handler leaves them to the child meanwhile.
+void wait_for_child(const PROCESS_INFORMATION &child) {
+    CloseHandle(child.hThread);
+    ctrl_child_running(true);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    ctrl_child_running(false);
+    CloseHandle(child.hProcess);
+}
 
 } // namespace
 
 void ctrl_handler_install() { SetConsoleCtrlHandler(console_control, TRUE); }
 
 void ctrl_handler_remove() { SetConsoleCtrlHandler(console_control, FALSE); }
+
+// The output buffer and the colours belong to the main thread, which may be
+// using them: only the input mode is given back, and nothing that fails here
+// may turn into a report.
+void ctrl_end() {
+    win32_console_release();
+    ExitProcess(0);
+    __builtin_unreachable();
+}
 
 // The child shares the editor's console: its input is ours, its output and
 // errors go to our standard output.  Its exit status plays no part.
@@ -34,9 +55,7 @@ int run_command(const char16_t *command_line) {
                                   &start, &child);
     free_mem(line);
     if (!started) return 1;
-    CloseHandle(child.hThread);
-    WaitForSingleObject(child.hProcess, INFINITE);
-    CloseHandle(child.hProcess);
+    wait_for_child(child);
     return 0;
 }
 
@@ -64,11 +83,7 @@ bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
         // CreateProcessW may write into the command line.
         started = CreateProcessW(nullptr, win32_wide(line.chars), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
                                  &child) != 0;
-        if (started) {
-            CloseHandle(child.hThread);
-            WaitForSingleObject(child.hProcess, INFINITE);
-            CloseHandle(child.hProcess);
-        }
+        if (started) wait_for_child(child);
     }
     gs_free(&line);
     return started;

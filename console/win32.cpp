@@ -173,6 +173,11 @@ void ConsoleRawMode() {
 
 void ConsoleCookedMode() { set_input_mode(console.saved_mode); }
 
+// The output buffer may be half written by the main thread: it is left alone.
+void win32_console_release() {
+    if (console.input) SetConsoleMode(console.input, console.saved_mode);
+}
+
 int32_t ConsoleGetKey(int32_t timeout_ms) {
     // Whatever is buffered must be on the screen while the user decides.
     ConsoleFlush();
