@@ -20,3 +20,6 @@ bool win32_write(HANDLE handle, const char16_t *text, size_t count);
 // Gives the console back from the control handler's thread: the input mode
 // the editor found, nothing written, no report when it fails.
 void win32_console_release();
+// True between ConsoleExit and the next ConsoleInit: the console's input is
+// then cooked, and Ctrl-C typed there is no key of the editor's.
+bool win32_console_lent();

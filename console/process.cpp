@@ -25,12 +25,13 @@ std::atomic<bool> child_runs{false};
 } // namespace
 
 // While the editor reads keys Ctrl-C is a key, not an event; what arrives as
-// an event comes from a console handed to a child, whose it is.  The end of
+// an event comes from a console handed over, to a child or to the prompt
+// after it, where it is not meant to end the editor.  The end of
 // the console or of the session spares nobody: the text is kept first.
-CtrlAction ctrl_action(uint32_t event, bool child_running) {
+CtrlAction ctrl_action(uint32_t event, bool console_lent) {
     switch (event) {
     case CTRL_EVENT_C:
-    case CTRL_EVENT_BREAK: return child_running ? CTRL_IGNORED : CTRL_PRESERVE_AND_END;
+    case CTRL_EVENT_BREAK: return console_lent ? CTRL_IGNORED : CTRL_PRESERVE_AND_END;
     case CTRL_EVENT_CLOSE:
     case CTRL_EVENT_LOGOFF:
     case CTRL_EVENT_SHUTDOWN: return CTRL_PRESERVE_AND_END;
@@ -43,7 +44,7 @@ void ctrl_child_running(bool running) { child_runs.store(running); }
 // The main thread may be in the middle of drawing: the copies are made
 // without a message, and the screen is not touched.
 bool ctrl_handler(uint32_t event) {
-    switch (ctrl_action(event, child_runs.load())) {
+    switch (ctrl_action(event, child_runs.load() || console_lent())) {
     case CTRL_NOT_OURS: return false;
     case CTRL_IGNORED: return true;
     case CTRL_PRESERVE_AND_END: break;

@@ -20,9 +20,10 @@ enum CtrlAction {
     CTRL_IGNORED,         // taken, and nothing done
     CTRL_PRESERVE_AND_END // the modified buffers preserved, the editor ended with status 0
 };
-// What the event does, by whether a child the editor waits for runs: Ctrl-C
-// and Ctrl-Break typed then are for the child.
-CtrlAction ctrl_action(uint32_t event, bool child_running);
+// What the event does, by whether the console is lent (to a child the editor
+// waits for, or to the prompt after it): Ctrl-C and Ctrl-Break typed then
+// are not the editor's.
+CtrlAction ctrl_action(uint32_t event, bool console_lent);
 // Marks the time a child started by the editor runs; the handler may read
 // it from another thread.
 void ctrl_child_running(bool running);

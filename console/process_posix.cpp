@@ -118,6 +118,10 @@ CtrlSignal ctrl_signal_take() {
     return SIGNAL_NONE;
 }
 
+// The handler here only ever sees the close event, which takes the console
+// back from whoever has it.
+bool console_lent() { return false; }
+
 // The handler runs on the main thread here, where the terminal can be given
 // back whole.
 void ctrl_end() {

@@ -24,16 +24,21 @@ void wait_for_child(const PROCESS_INFORMATION &child) {
 
 } // namespace
 
+bool console_lent() { return win32_console_lent(); }
+
 void ctrl_handler_install() { SetConsoleCtrlHandler(console_control, TRUE); }
 
 void ctrl_handler_remove() { SetConsoleCtrlHandler(console_control, FALSE); }
 
 // The output buffer and the colours belong to the main thread, which may be
 // using them: only the input mode is given back, and nothing that fails here
-// may turn into a report.
+// may turn into a report.  The main thread may also hold a lock of the C
+// library that an orderly exit would wait for (a stream it is writing):
+// the preserve files are closed, and the process ends at once.
 void ctrl_end() {
     win32_console_release();
-    ExitProcess(0);
+    TerminateProcess(GetCurrentProcess(), 0);
+    ExitProcess(0); // only if the system refused the first
     __builtin_unreachable();
 }
 

@@ -9,6 +9,7 @@
 #include "console/console.h"
 
 #include <array>
+#include <atomic>
 
 #include "console/handle_win32.h"
 #include "console/keys.h"
@@ -30,7 +31,9 @@ struct ConsoleState {
     HANDLE screen; // where the editor draws: the output, or CONOUT$
     DWORD saved_mode;
     CONSOLE_SCREEN_BUFFER_INFO info;
-    bool cooked = true; // before ConsoleInit, and between ConsoleExit and the next one
+    // Before ConsoleInit, and between ConsoleExit and the next one; the
+    // control handler's thread reads it too.
+    std::atomic<bool> cooked{true};
     char16_t buffer[OUTPUT_BUFFER_SIZE];
     int count;
     int row;
@@ -172,6 +175,8 @@ void ConsoleRawMode() {
 }
 
 void ConsoleCookedMode() { set_input_mode(console.saved_mode); }
+
+bool win32_console_lent() { return console.cooked; }
 
 // The output buffer may be half written by the main thread: it is left alone.
 void win32_console_release() {

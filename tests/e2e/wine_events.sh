@@ -58,6 +58,23 @@ tm send-keys -t qom 'Ax' Escape
 wait_row 1 "onenewx"
 [ -f "$work/status" ] && fail "qom ended"
 ls "$home" | grep -F 'f.$$' && fail "the control handler preserved the buffer: it took the Ctrl-C for itself"
+
+# A copy made anew takes the place of the last one, whole, and nothing is
+# left under the name it was made with.
+copy="${home}f.\$\$\$"
+for keys_text in '/onenewx' 'Ay/onenewxy'; do # keys typed first, the text then
+    keys=${keys_text%%/*} text=${keys_text#*/}
+    if [ -n "$keys" ]; then
+        tm send-keys -t qom "$keys" Escape
+        wait_row 1 "$text"
+    fi
+    tm send-keys -t qom ':preserve' Enter
+    printf '\377\376' >"$work/expected"
+    printf '%s\r\n' "$text" | iconv -f UTF-8 -t UTF-16LE >>"$work/expected"
+    for _ in $(seq 100); do cmp -s "$work/expected" "$copy" && break; sleep 0.1; done
+    cmp -s "$work/expected" "$copy" || { od -c "$copy"; fail "the preserve file does not hold [$text]"; }
+done
+ls -A "$home" | grep -F '.qom' && fail "a copy was left under the name it was made with"
 tm send-keys -t qom ':q!' Enter
 wait_status 0
 
