@@ -23,3 +23,7 @@ void win32_console_release();
 // True between ConsoleExit and the next ConsoleInit: the console's input is
 // then cooked, and Ctrl-C typed there is no key of the editor's.
 bool win32_console_lent();
+// Turns Ctrl-C into the console's signal (on) or back into a key (off)
+// while the editor has the console, so that a child it waits for can be
+// stopped.
+void win32_console_signal_keys(bool on);

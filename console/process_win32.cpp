@@ -12,14 +12,22 @@ namespace {
 // may be anywhere.
 BOOL WINAPI console_control(DWORD event) { return ctrl_handler(event) ? TRUE : FALSE; }
 
+// How a process ends that Ctrl-C or Ctrl-Break stopped; the command
+// interpreter hands it on as its own.
+constexpr DWORD STOPPED_BY_CONTROL_EVENT = 0xC000013A;
+
 // The child shares the editor's console, and Ctrl-C or Ctrl-Break typed while
-// it runs reach both: the handler leaves them to the child meanwhile.
-void wait_for_child(const PROCESS_INFORMATION &child) {
+// it runs reach both: the handler leaves them to the child meanwhile.  False
+// when one of them stopped it.
+bool wait_for_child(const PROCESS_INFORMATION &child) {
     CloseHandle(child.hThread);
     ctrl_child_running(true);
     WaitForSingleObject(child.hProcess, INFINITE);
     ctrl_child_running(false);
+    DWORD status = 0;
+    bool stopped = GetExitCodeProcess(child.hProcess, &status) && status == STOPPED_BY_CONTROL_EVENT;
     CloseHandle(child.hProcess);
+    return !stopped;
 }
 
 } // namespace
@@ -72,7 +80,8 @@ HANDLE open_inheritable(const char16_t *path, DWORD access, DWORD disposition) {
                        nullptr);
 }
 
-// The filter always runs through cmd.exe, whatever "shell" names.
+// The filter always runs through cmd.exe, whatever "shell" names.  It is
+// false when the command could not start or Ctrl-C stopped it.
 bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
     GrowString line = {};
     bool started = false;
@@ -88,7 +97,7 @@ bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
         // CreateProcessW may write into the command line.
         started = CreateProcessW(nullptr, win32_wide(line.chars), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
                                  &child) != 0;
-        if (started) wait_for_child(child);
+        if (started) started = wait_for_child(child);
     }
     gs_free(&line);
     return started;
@@ -106,7 +115,11 @@ bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t
         CloseHandle(in);
         return false;
     }
+    // The console stays the editor's, but Ctrl-C typed meanwhile is for the
+    // filter; one stopped so leaves the lines as they were.
+    win32_console_signal_keys(true);
     bool ran = start_filter(command, in, out);
+    win32_console_signal_keys(false);
     bool closed = CloseHandle(in) != 0;
     closed = CloseHandle(out) != 0 && closed;
     return ran && closed;

@@ -178,6 +178,13 @@ void ConsoleCookedMode() { set_input_mode(console.saved_mode); }
 
 bool win32_console_lent() { return console.cooked; }
 
+void win32_console_signal_keys(bool on) {
+    DWORD mode;
+    if (console.cooked || !GetConsoleMode(console.input, &mode)) return;
+    mode = on ? mode | ENABLE_PROCESSED_INPUT : mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT);
+    SetConsoleMode(console.input, mode);
+}
+
 // The output buffer may be half written by the main thread: it is left alone.
 void win32_console_release() {
     if (console.input) SetConsoleMode(console.input, console.saved_mode);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Console control events and the shell with the Windows program under Wine:
-# Ctrl-C typed while a shell command runs stops the command, not the editor,
-# also at the prompt after it; and without ComSpec there is no shell, even
-# with a SHELL variable in the environment.  The program runs in a detached
-# tmux pane of 80x25.
+# Ctrl-C typed while a shell command or a filter runs stops the command, not
+# the editor, also at the prompt after it; a new preserve copy replaces the
+# last one whole; and without ComSpec there is no shell, even with a SHELL
+# variable in the environment.  The program runs in a detached tmux pane of
+# 80x25.
 #
 #   tests/e2e/wine_events.sh path/to/qom.exe
 set -uo pipefail
@@ -75,6 +76,18 @@ for keys_text in '/onenewx' 'Ay/onenewxy'; do # keys typed first, the text then
     cmp -s "$work/expected" "$copy" || { od -c "$copy"; fail "the preserve file does not hold [$text]"; }
 done
 ls -A "$home" | grep -F '.qom' && fail "a copy was left under the name it was made with"
+
+# A filter runs while the editor keeps the console, and Ctrl-C stops it all
+# the same (left to run, it would outlast every wait here).
+tm send-keys -t qom '!!ping -n 60 127.0.0.1' Enter
+sleep 2
+tm send-keys -t qom C-c
+wait_row 1 "Pinging 127.0.0.1 [127.0.0.1] with 32 bytes of data:"
+tm send-keys -t qom ':w! pinged' Enter
+wait_text '"pinged" [multibyte,dos]'
+replies=$(grep -c "Reply from" "$work/cwd/pinged")
+[ "$replies" -lt 60 ] || fail "the filter ran to its end: $replies replies"
+[ -f "$work/status" ] && fail "Ctrl-C during a filter ended qom"
 tm send-keys -t qom ':q!' Enter
 wait_status 0
 
