@@ -26,8 +26,8 @@ std::atomic<bool> child_runs{false};
 
 // While the editor reads keys Ctrl-C is a key, not an event; what arrives as
 // an event comes from a console handed over, to a child or to the prompt
-// after it, where it is not meant to end the editor.  The end of
-// the console or of the session spares nobody: the text is kept first.
+// after it, where it is not meant to end the editor.  The end of the console
+// or of the session spares nobody: the text is kept first.
 CtrlAction ctrl_action(uint32_t event, bool console_lent) {
     switch (event) {
     case CTRL_EVENT_C:
