@@ -1,16 +1,17 @@
 // Preserve files and filters: the names made in the home directory, when a
-// write makes a copy first, what a copy holds, and a filter's output read
-// back whatever line ends it uses.
+// write makes a copy first, what a copy holds, that a copy takes its name
+// only when complete, the control events that keep every copy before the
+// end, and a filter's output read back whatever line ends it uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <csignal>
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
