@@ -28,8 +28,8 @@ void on_fatal_signal(int signal) {
     // A fault inside the allocator leaves its lock held, and the preserve
     // would wait on it for ever: the alarm ends that wait.
     alarm(PRESERVE_SECONDS);
-    preserve_all();
-    raise(signal); // delivered with the default action once this returns
+    preserve_all(false); // the terminal is the shell's again: nothing is drawn
+    raise(signal);       // delivered with the default action once this returns
 }
 
 } // namespace

@@ -16,3 +16,14 @@ bool win32_is_console(HANDLE handle);
 // error redirected) gets it in UTF-8, so that nothing written is lost.
 // A surrogate pair must not be split between two calls.  False on failure.
 bool win32_write(HANDLE handle, const char16_t *text, size_t count);
+
+// Gives the console back from the control handler's thread: the input mode
+// the editor found, nothing written, no report when it fails.
+void win32_console_release();
+// True between ConsoleExit and the next ConsoleInit: the console's input is
+// then cooked, and Ctrl-C typed there is no key of the editor's.
+bool win32_console_lent();
+// Turns Ctrl-C into the console's signal (on) or back into a key (off)
+// while the editor has the console, so that a child it waits for can be
+// stopped.
+void win32_console_signal_keys(bool on);

@@ -22,3 +22,6 @@ void *platform_map_aligned(size_t bytes);
 void platform_unmap(void *block, size_t bytes);
 // Writes a whole text to standard error at once (start-up failures).
 void platform_write_error(const char16_t *text);
+// The environment variables that may name the shell, the first one set
+// winning; the list ends in null.
+extern const char16_t *const platform_shell_variables[];

@@ -103,4 +103,8 @@ void platform_exit(int status) {
     exit(status);
 }
 
+// ComSpec, when it is set, wins as it does on Windows; SHELL is the usual
+// name here.
+const char16_t *const platform_shell_variables[] = {u"ComSpec", u"SHELL", nullptr};
+
 void platform_write_error(const char16_t *text) { write_all(2, from_utf16(view(text))); }

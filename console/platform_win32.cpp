@@ -87,4 +87,8 @@ void platform_exit(int status) {
     __builtin_unreachable();
 }
 
+// A SHELL variable here is some other program's (a POSIX layer's), whose
+// shell does not take "/C": without ComSpec there is no shell.
+const char16_t *const platform_shell_variables[] = {u"ComSpec", nullptr};
+
 void platform_write_error(const char16_t *text) { win32_write(GetStdHandle(STD_ERROR_HANDLE), text, wstr_len(text)); }

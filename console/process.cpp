@@ -2,6 +2,8 @@
 // every platform.
 #include "console/process.h"
 
+#include <atomic>
+
 #include "console/console.h"
 #include "console/platform.h"
 #include "console/process_platform.h"
@@ -16,13 +18,39 @@
 #include "text/model.h"
 #include "undo/undo.h"
 
-// Ctrl-C (0), Ctrl-Break (1) and the closing of the console (2): keep the
-// modified buffers and leave.  Log-off and shut-down are not ours to handle.
+namespace {
+
+std::atomic<bool> child_runs{false};
+
+} // namespace
+
+// While the editor reads keys Ctrl-C is a key, not an event; what arrives as
+// an event comes from a console handed over, to a child or to the prompt
+// after it, where it is not meant to end the editor.  The end of the console
+// or of the session spares nobody: the text is kept first.
+CtrlAction ctrl_action(uint32_t event, bool console_lent) {
+    switch (event) {
+    case CTRL_EVENT_C:
+    case CTRL_EVENT_BREAK: return console_lent ? CTRL_IGNORED : CTRL_PRESERVE_AND_END;
+    case CTRL_EVENT_CLOSE:
+    case CTRL_EVENT_LOGOFF:
+    case CTRL_EVENT_SHUTDOWN: return CTRL_PRESERVE_AND_END;
+    default: return CTRL_NOT_OURS;
+    }
+}
+
+void ctrl_child_running(bool running) { child_runs.store(running); }
+
+// The main thread may be in the middle of drawing: the copies are made
+// without a message, and the screen is not touched.
 bool ctrl_handler(uint32_t event) {
-    if (event > 2) return false;
-    preserve_all();
-    ConsoleExit();
-    platform_exit(0);
+    switch (ctrl_action(event, child_runs.load() || console_lent())) {
+    case CTRL_NOT_OURS: return false;
+    case CTRL_IGNORED: return true;
+    case CTRL_PRESERVE_AND_END: break;
+    }
+    preserve_all(false);
+    ctrl_end();
 }
 
 void editor_exit(int status) {

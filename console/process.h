@@ -6,9 +6,36 @@
 #include "text/model.h"
 
 int run_command(const char16_t *command_line);
+
+// The console's control events, numbered as the system numbers them.
+enum : uint32_t {
+    CTRL_EVENT_C = 0,
+    CTRL_EVENT_BREAK = 1,
+    CTRL_EVENT_CLOSE = 2,
+    CTRL_EVENT_LOGOFF = 5,
+    CTRL_EVENT_SHUTDOWN = 6,
+};
+enum CtrlAction {
+    CTRL_NOT_OURS,        // left to the system's next handler
+    CTRL_IGNORED,         // taken, and nothing done
+    CTRL_PRESERVE_AND_END // the modified buffers preserved, the editor ended with status 0
+};
+// What the event does, by whether the console is lent (to a child the editor
+// waits for, or to the prompt after it): Ctrl-C and Ctrl-Break typed then
+// are not the editor's.
+CtrlAction ctrl_action(uint32_t event, bool console_lent);
+// Marks the time a child started by the editor runs; the handler may read
+// it from another thread.
+void ctrl_child_running(bool running);
+// Acts on the event as ctrl_action says; true when it was taken.  It may run
+// on a thread of its own: it draws nothing and leaves the console's output
+// to the main thread.
 bool ctrl_handler(uint32_t event);
 void ctrl_handler_install();
 void ctrl_handler_remove();
+// The platform's end after the control handler preserved the buffers: the
+// console given back as well as that can be done from the handler's thread.
+[[noreturn]] void ctrl_end();
 [[noreturn]] void editor_exit(int status);
 
 struct Window;

@@ -17,3 +17,6 @@ bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t
 // What the editor ends each line with in a filter's input: the platform's
 // own text line end, so that the command sees no stray carriage returns.
 extern const char16_t filter_line_end[];
+// Whether the console is out of the editor's hands, given back for a shell
+// command or the prompt after it; a child that runs is marked apart.
+bool console_lent();

@@ -19,6 +19,7 @@
 
 #include "console/console.h"
 #include "console/locale.h"
+#include "console/platform.h"
 #include "console/posix.h"
 #include "console/process_platform.h"
 #include "files/preserve.h"
@@ -117,6 +118,17 @@ CtrlSignal ctrl_signal_take() {
     return SIGNAL_NONE;
 }
 
+// The handler here only ever sees the close event, which takes the console
+// back from whoever has it.
+bool console_lent() { return false; }
+
+// The handler runs on the main thread here, where the terminal can be given
+// back whole.
+void ctrl_end() {
+    ConsoleExit();
+    platform_exit(0);
+}
+
 void quit_by_signal(int signal) {
     preserve_all();
     ConsoleExit();
@@ -166,8 +178,10 @@ ShellRun run_shell(const std::string &command, const posix_spawn_file_actions_t 
     int failed = posix_spawn(&pid, "/bin/sh", actions, &attributes, argv, environ);
     int status = 0;
     if (!failed) {
+        ctrl_child_running(true);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ctrl_child_running(false);
     }
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);

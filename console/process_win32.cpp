@@ -9,13 +9,47 @@
 
 namespace {
 
+// Called on a thread the system starts for the event, while the main thread
+// may be anywhere.
 BOOL WINAPI console_control(DWORD event) { return ctrl_handler(event) ? TRUE : FALSE; }
 
+// How a process ends that Ctrl-C or Ctrl-Break stopped; the command
+// interpreter hands it on as its own.
+constexpr DWORD STOPPED_BY_CONTROL_EVENT = 0xC000013A;
+
+// The child shares the editor's console, and Ctrl-C or Ctrl-Break typed while
+// it runs reach both: the handler leaves them to the child meanwhile.  False
+// when one of them stopped it.
+bool wait_for_child(const PROCESS_INFORMATION &child) {
+    CloseHandle(child.hThread);
+    ctrl_child_running(true);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    ctrl_child_running(false);
+    DWORD status = 0;
+    bool stopped = GetExitCodeProcess(child.hProcess, &status) && status == STOPPED_BY_CONTROL_EVENT;
+    CloseHandle(child.hProcess);
+    return !stopped;
+}
+
 } // namespace
+
+bool console_lent() { return win32_console_lent(); }
 
 void ctrl_handler_install() { SetConsoleCtrlHandler(console_control, TRUE); }
 
 void ctrl_handler_remove() { SetConsoleCtrlHandler(console_control, FALSE); }
+
+// The output buffer and the colours belong to the main thread, which may be
+// using them: only the input mode is given back, and nothing that fails here
+// may turn into a report.  The main thread may also hold a lock of the C
+// library that an orderly exit would wait for (a stream it is writing):
+// the preserve files are closed, and the process ends at once.
+void ctrl_end() {
+    win32_console_release();
+    TerminateProcess(GetCurrentProcess(), 0);
+    ExitProcess(0); // only if the system refused the first
+    __builtin_unreachable();
+}
 
 // The child shares the editor's console: its input is ours, its output and
 // errors go to our standard output.  Its exit status plays no part.
@@ -35,9 +69,7 @@ int run_command(const char16_t *command_line) {
                                   &start, &child);
     free_mem(line);
     if (!started) return 1;
-    CloseHandle(child.hThread);
-    WaitForSingleObject(child.hProcess, INFINITE);
-    CloseHandle(child.hProcess);
+    wait_for_child(child);
     return 0;
 }
 
@@ -49,7 +81,8 @@ HANDLE open_inheritable(const char16_t *path, DWORD access, DWORD disposition) {
                        nullptr);
 }
 
-// The filter always runs through cmd.exe, whatever "shell" names.
+// The filter always runs through cmd.exe, whatever "shell" names.  It is
+// false when the command could not start or Ctrl-C stopped it.
 bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
     GrowString line = {};
     bool started = false;
@@ -65,11 +98,7 @@ bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
         // CreateProcessW may write into the command line.
         started = CreateProcessW(nullptr, win32_wide(line.chars), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
                                  &child) != 0;
-        if (started) {
-            CloseHandle(child.hThread);
-            WaitForSingleObject(child.hProcess, INFINITE);
-            CloseHandle(child.hProcess);
-        }
+        if (started) started = wait_for_child(child);
     }
     gs_free(&line);
     return started;
@@ -88,9 +117,12 @@ bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t
         return false;
     }
     // A command that writes to the console itself writes where the user
-    // reads it, not into the editor's picture.
+    // reads it, not into the editor's picture; Ctrl-C typed meanwhile is for
+    // the filter, and one stopped so leaves the lines as they were.
     screen_give_back();
+    win32_console_signal_keys(true);
     bool ran = start_filter(command, in, out);
+    win32_console_signal_keys(false);
     screen_show_own();
     bool closed = CloseHandle(in) != 0;
     closed = CloseHandle(out) != 0 && closed;

@@ -11,6 +11,8 @@
 // the user's is larger (console/screenbuffer_win32.cpp).
 #include "console/console.h"
 
+#include <atomic>
+
 #include "console/handle_win32.h"
 #include "console/keyevent.h"
 #include "console/screenbuffer_win32.h"
@@ -34,7 +36,9 @@ struct ConsoleState {
     HANDLE screen; // where the editor draws: the user's screen, or a buffer of its own
     DWORD saved_mode;
     CONSOLE_SCREEN_BUFFER_INFO info; // of the buffer drawn in, read by ConsoleGetSize
-    bool cooked = true;              // before ConsoleInit, and between ConsoleExit and the next one
+    // Before ConsoleInit, and between ConsoleExit and the next one; the
+    // control handler's thread reads it too.
+    std::atomic<bool> cooked{true};
     char16_t buffer[OUTPUT_BUFFER_SIZE];
     int count;
     int row;
@@ -195,6 +199,22 @@ uint16_t ConsoleStartAttribute() { return screen_user_colour(); }
 void ConsoleRawMode() { set_input_mode(keyevent_raw_mode(console.saved_mode)); }
 
 void ConsoleCookedMode() { set_input_mode(console.saved_mode); }
+
+bool win32_console_lent() { return console.cooked; }
+
+void win32_console_signal_keys(bool on) {
+    DWORD mode;
+    if (console.cooked || !GetConsoleMode(console.input, &mode)) return;
+    mode = on ? mode | ENABLE_PROCESSED_INPUT : mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT);
+    SetConsoleMode(console.input, mode);
+}
+
+// The output buffer may be half written by the main thread: it is left
+// alone, and only the user's own screen is shown again.
+void win32_console_release() {
+    if (console.input) SetConsoleMode(console.input, console.saved_mode);
+    screen_give_back();
+}
 
 int32_t ConsoleGetKey(int32_t timeout_ms) {
     // Whatever is buffered must be on the screen while the user decides.

@@ -38,8 +38,12 @@ constexpr size_t PATH_SIZE = 260;
 
 void shell_from_environment() {
     char16_t value[PATH_SIZE];
-    if (platform_getenv(u"ComSpec", value, ENV_SIZE) || platform_getenv(u"SHELL", value, ENV_SIZE))
-        param_store(P_SHELL, value);
+    for (const char16_t *const *name = platform_shell_variables; *name; name++) {
+        if (platform_getenv(*name, value, ENV_SIZE)) {
+            param_store(P_SHELL, value);
+            return;
+        }
+    }
 }
 
 void helpfile_from_program_path() {

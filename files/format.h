@@ -56,5 +56,6 @@ bool text_write_file(Window *window, const char16_t *path, Line *first, Line *la
 bool text_append_file(Window *window, const char16_t *path, Line *first, Line *last, bool force);
 // Writes the lines to an open file, which it closes, each with the
 // terminators of the format; the counts go to the slots that are given.
+// A file marked to_disk is synced before it is closed.
 bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t *chars, int32_t *lines,
                       int32_t format);

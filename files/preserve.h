@@ -4,8 +4,9 @@
 struct Window;
 
 // Writes the preserve file of every modified buffer; true when all were
-// written (a failure is reported and does not stop the others).
-bool preserve_all();
+// written (a failure does not stop the others).  A failure is reported on
+// the window when report is set; without it nothing is drawn.
+bool preserve_all(bool report = true);
 // The safety copy made before a buffer is written; false (reported) when it
 // could not be made and the write must not go on.
 bool preserve_before_write(Window *window);

@@ -155,6 +155,8 @@ bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, i
                       int32_t format) {
     Written written;
     PutResult result = put_lines(window, file, first, last, format, false, &written);
+    // A file meant for the disk is on it before it is closed.
+    if (result == PUT_DONE && file->to_disk && !(text_flush(file) && file_sync(file->stream))) result = PUT_FAILED;
     if (text_close(file) != 0 || result != PUT_DONE) return false;
     if (chars) *chars = written.chars;
     if (lines) *lines = written.lines;

@@ -3,7 +3,8 @@
 # never ends it.  SIGQUIT and a fatal signal (SIGSEGV, SIGABRT) end it as the
 # signal does, after giving the terminal back (the shell's screen and modes)
 # and leaving the preserve file.  Ctrl-C typed while a shell command runs
-# stops the command, not the editor.
+# stops the command, not the editor, and one at the prompt after it does
+# nothing.
 # Usage: tmux_signals.sh path/to/qom
 set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
@@ -71,6 +72,10 @@ tm send-keys -t qom C-c
 for _ in $(seq "$tries"); do tm capture-pane -p -t qom | grep -qF "[Hit return to continue]" && break; sleep 0.1; done
 tm capture-pane -p -t qom | grep -qF "[Hit return to continue]" || fail "the shell command did not end"
 [ ! -e "$work/edit/late" ] || fail "the shell command was not stopped"
+# A second Ctrl-C, at the prompt after the command, is as harmless.
+tm send-keys -t qom C-c
+sleep 0.5
+[ ! -f "$work/status" ] || fail "Ctrl-C at the prompt after a shell command ended qom"
 tm send-keys -t qom Enter
 wait_row 1 "onene"
 tm send-keys -t qom -l 'x'

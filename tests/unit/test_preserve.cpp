@@ -1,13 +1,18 @@
 // Preserve files and filters: the names made in the home directory, when a
-// write makes a copy first, what a copy holds, and a filter's output read
-// back whatever line ends it uses.
+// write makes a copy first, what a copy holds, that a copy takes its name
+// only when complete, the control events that keep every copy before the
+// end, and a filter's output read back whatever line ends it uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -293,6 +298,123 @@ TEST_F(Preserve, MissingHomeDirectoryFailsAndStopsTheWrite) {
     ex("w");
     EXPECT_EQ(file_bytes("f"), "ab\nc\n");
     EXPECT_FALSE(current_buffer->flags & BUF_MODIFIED);
+}
+
+// The names in the home directory, so that a copy left half made under a
+// name of its own would show.
+std::vector<std::string> home_listing(const std::string &folder) {
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    if (!d) return names;
+    while (dirent *e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A new copy is a new file that takes the name when complete: a second name
+// of the old copy (as a reader holding it open) still sees the old text, and
+// nothing else is left in the home directory.
+TEST_F(Preserve, NewCopyTakesTheNameOnlyWhenComplete) {
+    edit_modified("f");
+    put_file(home("f.$$$"), "last good copy");
+    current_buffer->preserve_name = dup_string(u16(home("f.$$$")).c_str());
+    ASSERT_EQ(link(home("f.$$$").c_str(), (dir + "/old").c_str()), 0);
+    EXPECT_TRUE(preserve_all());
+    EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
+    EXPECT_EQ(file_bytes(dir + "/old"), "last good copy") << "the old copy was written over in place";
+    EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{"f.$$$"});
+}
+
+// A write that fails part way (here the file-size limit, as a full disk
+// would) leaves the last good copy as it was and no partial one anywhere.
+TEST_F(Preserve, FailedWriteKeepsTheLastGoodCopy) {
+    edit_modified("f");
+    ASSERT_TRUE(preserve_all());
+    Window *w = current_window;
+    ASSERT_TRUE(begin_command(w));
+    std::u16string longer(4000, u'z');
+    replace_text(w, current_buffer->first, 0, 2, longer.c_str());
+    end_command(w);
+
+    struct rlimit old_limit, small;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    small = old_limit;
+    small.rlim_cur = 1000;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool preserved = preserve_all();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(preserved);
+    EXPECT_EQ(message(), "Error writing preserve file " + home("f.$$$"));
+    EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
+    EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{"f.$$$"});
+    EXPECT_TRUE(preserve_all()) << "the next try, with room, succeeds";
+    EXPECT_EQ(file_bytes(home("f.$$$")).size(), 2 + (4000 + 2 + 1 + 2) * 2u);
+}
+
+// Which control event ends the editor: Ctrl-C and Ctrl-Break only while it
+// has the console itself; the end of the console or of the session always,
+// after the text is kept.
+TEST(ControlEvents, ActionByEventAndWhoHasTheConsole) {
+    struct Case {
+        uint32_t event;
+        CtrlAction editing; // the editor reads keys
+        CtrlAction lent;    // a child runs, or the prompt after it waits
+    };
+    const Case cases[] = {
+        {CTRL_EVENT_C, CTRL_PRESERVE_AND_END, CTRL_IGNORED},
+        {CTRL_EVENT_BREAK, CTRL_PRESERVE_AND_END, CTRL_IGNORED},
+        {CTRL_EVENT_CLOSE, CTRL_PRESERVE_AND_END, CTRL_PRESERVE_AND_END},
+        {CTRL_EVENT_LOGOFF, CTRL_PRESERVE_AND_END, CTRL_PRESERVE_AND_END},
+        {CTRL_EVENT_SHUTDOWN, CTRL_PRESERVE_AND_END, CTRL_PRESERVE_AND_END},
+        {3, CTRL_NOT_OURS, CTRL_NOT_OURS},
+        {4, CTRL_NOT_OURS, CTRL_NOT_OURS},
+        {7, CTRL_NOT_OURS, CTRL_NOT_OURS},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ctrl_action(c.event, false), c.editing) << c.event;
+        EXPECT_EQ(ctrl_action(c.event, true), c.lent) << c.event;
+    }
+}
+
+// The handler itself: an event that ends the session leaves every modified
+// buffer's copy and ends with status 0; Ctrl-C while a child runs is taken
+// and the editor goes on; an event of nobody's is handed on.
+TEST_F(Preserve, HandlerKeepsTheTextOfEveryModifiedBufferBeforeTheEnd) {
+    // The child must be this process as it is, with its buffers.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    edit_modified("f");
+    Window *lower = split_window(current_window);
+    ASSERT_NE(lower, nullptr);
+    Buffer *other = new_buffer();
+    other->filename = dup_string(u"g");
+    attach_buffer(lower, other);
+    ASSERT_TRUE(begin_command(lower));
+    replace_text(lower, other->first, 0, 0, u"gg");
+    end_command(lower);
+    for (uint32_t event : {CTRL_EVENT_BREAK, CTRL_EVENT_CLOSE, CTRL_EVENT_LOGOFF, CTRL_EVENT_SHUTDOWN}) {
+        EXPECT_EXIT(
+            {
+                ctrl_handler(event);
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << event;
+        EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C) << event;
+        EXPECT_EQ(file_bytes(home("g.$$$")), std::string("\xff\xfeg\0g\0\r\0\n\0", 10)) << event;
+        unlink(home("f.$$$").c_str());
+        unlink(home("g.$$$").c_str());
+    }
+    ctrl_child_running(true);
+    EXPECT_TRUE(ctrl_handler(CTRL_EVENT_C));
+    EXPECT_TRUE(ctrl_handler(CTRL_EVENT_BREAK));
+    ctrl_child_running(false);
+    EXPECT_FALSE(ctrl_handler(4));
+    EXPECT_FALSE(exists(home("f.$$$"))) << "nothing was preserved for an event that did not end the editor";
 }
 
 // Every usual line end ends a line, a lone line feed included; a NUL is
