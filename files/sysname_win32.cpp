@@ -1,20 +1,11 @@
-// Long names in the "\\?\" form.  That form goes to the file system as it
-// is, so it must be absolute, with backslashes and without "." or ".."
-// parts: the system's own full-path rules make it so first.
+// Names for the wide file calls: the system tells the full form, which a
+// name past the old limit takes in the "\\?\" form.
 #include "files/sysname_win32.h"
 
 #include <windows.h>
 
+#include "files/longname.h"
 #include "text/model.h"
-
-namespace {
-
-// Folders are held to 12 fewer characters than files (room for an 8.3 name).
-constexpr size_t SHORT_ENOUGH = MAX_PATH - 12;
-
-bool starts_with(const std::wstring &text, const wchar_t *prefix) { return text.rfind(prefix, 0) == 0; }
-
-} // namespace
 
 std::wstring full_name(const char16_t *path) {
     const wchar_t *name = reinterpret_cast<const wchar_t *>(path);
@@ -27,17 +18,11 @@ std::wstring full_name(const char16_t *path) {
     return full;
 }
 
-// A short name is given as typed, also a relative one whose full name is
-// short: only names the old limit would refuse change form.
 std::wstring system_name(const char16_t *path) {
-    const wchar_t *name = reinterpret_cast<const wchar_t *>(path);
-    std::wstring given(name, wstr_len(path));
-    if (starts_with(given, L"\\\\?\\") || starts_with(given, L"\\\\.\\")) return given;
-    bool absolute = given.size() >= 3 && given[1] == L':' && (given[2] == L'\\' || given[2] == L'/');
-    if (absolute && given.size() < SHORT_ENOUGH) return given;
+    std::u16string_view given(path, wstr_len(path));
+    if (name_goes_as_given(given)) return std::wstring(given.begin(), given.end());
     std::wstring full = full_name(path);
-    if (full.size() < SHORT_ENOUGH || starts_with(full, L"\\\\?\\") || starts_with(full, L"\\\\.\\")) return given;
-    if (starts_with(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
-    return given;
+    std::u16string form =
+        long_name_form(given, std::u16string_view(reinterpret_cast<const char16_t *>(full.data()), full.size()));
+    return std::wstring(form.begin(), form.end());
 }

@@ -1,6 +1,5 @@
-// Names as the system's wide file calls take them.  A name that does not fit
-// the old limit of 260 characters is made absolute in the "\\?\" form, which
-// the calls take up to 32767 characters long whatever the system's setting.
+// Names as the system's wide file calls take them, in the long form past the
+// old limit of 260 characters (files/longname.h).
 #pragma once
 
 #include <string>
