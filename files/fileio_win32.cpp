@@ -15,10 +15,12 @@ DWORD attributes_of(const char16_t *path) { return GetFileAttributesW(system_nam
 
 // The C library's "w" asks the system to create the file anew, which it
 // refuses for a hidden or system file.  An existing file is opened and
-// emptied instead, which also keeps its attributes, links and rights.
+// emptied instead, which also keeps its attributes, links and rights; it is
+// shared as the C library shares it.
 FILE *open_emptied(const std::wstring &name, bool reading) {
     DWORD access = GENERIC_WRITE | (reading ? GENERIC_READ : 0);
-    HANDLE h = CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     if (!SetEndOfFile(h)) {
         file_error_note();

@@ -48,7 +48,7 @@ FileStamp file_stamp(const char16_t *path) {
 
 // Names of files that are not there are one when the system's full names
 // are, told apart as the file system tells them: letters in either case,
-// "/" or "\\", a relative name or the absolute one.
+// "/" or "\", a relative name or the absolute one.
 bool file_same(const char16_t *a, const char16_t *b) {
     if (wstr_cmp(a, b) == 0) return true;
     FileStamp sa = file_stamp(a), sb = file_stamp(b);

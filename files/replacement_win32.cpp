@@ -89,7 +89,11 @@ bool file_sync(FILE *stream) {
     return false;
 }
 
+// The new file takes the old one's attributes (archive, not indexed) with
+// its name.
 bool file_rename_over(const char16_t *temp, const char16_t *path) {
+    DWORD attributes = GetFileAttributesW(system_name(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(system_name(temp).c_str(), attributes);
     if (MoveFileExW(system_name(temp).c_str(), system_name(path).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;

@@ -5,6 +5,6 @@
 #include <string>
 
 std::wstring system_name(const char16_t *path);
-// The name made absolute by the system's rules ("/" and "\\" alike, "." and
+// The name made absolute by the system's rules ("/" and "\" alike, "." and
 // ".." resolved); the name itself when the system cannot tell.
 std::wstring full_name(const char16_t *path);
