@@ -62,7 +62,8 @@ for attr in h s; do
 done
 
 # A name typed in double quotes is the name without them; quotes cannot be
-# part of a Windows file name.
+# part of a Windows file name.  The names are relative to the folder that
+# ":cd" made current.
 mkdir -p "$cwd/sub dir"
 printf 'text\r\n' >"$cwd/plain"
 start "$cwd" plain
@@ -73,7 +74,10 @@ keys ':cd "sub dir"' Enter ':w inner' Enter
 wait_row 24 '"inner" [multibyte,dos] 1/6'
 keys ":w \"$(windows_path "$cwd/sub dir/abs name.txt")\"" Enter
 wait_row 24 "\"$(windows_path "$cwd/sub dir/abs name.txt")\" [multibyte,dos] 1/6"
-keys ':q' Enter
+# A command's quotes are its own.
+keys ':r !echo "q  w"' Enter
+wait_row 2 '"q  w"'
+keys ':q!' Enter
 wait_status 0
 for f in "x y.txt" "sub dir/inner" "sub dir/abs name.txt"; do same_bytes "$cwd/$f" 'text\r\n'; done
 
@@ -110,15 +114,13 @@ for first in same/ten.txt same/new.txt; do
     keys ':buffer same/other.txt' Enter
     for _ in $(seq 50); do [ "$(row 12)" != "~" ] && break; sleep 0.1; done
     [ "$(row 12)" != "~" ] || fail "another file opened no window"
-    keys ':qa!' Enter
-    tm send-keys -t qom ':q!' Enter ':q!' Enter
+    keys ':q!' Enter
     wait_status 0
 done
 
 # Paths longer than 260 characters: a file edited and written by its
 # relative name and by its absolute one (the command line takes no name that
-# long: "%" brings it), and the help file beside a program that lives that
-# deep.
+# long: "%" brings it), and a help file that deep.
 deep=$(printf 'folder-of-some-length-%s' 0123456789012345678901234567890123456789)
 long=$deep/$deep/$deep/$deep/$deep
 mkdir -p "$cwd/$long"
@@ -140,10 +142,9 @@ keys ':q!' Enter
 wait_status 0
 same_bytes "$cwd/$long/f.txt.abs" 'araway\r\n'
 
-help=$(dirname "$0")/../../docs/qom.hlp
-# The help file's path may be as long; Wine cannot start a program from
-# that deep, so the path is given as the setting.
-cp "$help" "$cwd/$long/qom.hlp"
+# Wine cannot start a program from that deep, so the help file's path is
+# given as the setting.
+cp "$(dirname "${BASH_SOURCE[0]}")/../../docs/qom.hlp" "$cwd/$long/qom.hlp"
 printf 'near\r\n' >"$cwd/near"
 start "$cwd" -s "hf=$(windows_path "$cwd/$long/qom.hlp")" near
 wait_row 1 "near"
