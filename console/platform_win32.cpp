@@ -76,8 +76,9 @@ size_t platform_program_path(char16_t *buf, size_t size) {
 
 int32_t platform_console_codepage() { return static_cast<int32_t>(GetConsoleCP()); }
 
+// 0 is no page of its own: it stands for the system's ANSI code page.
 bool platform_valid_codepage(int32_t codepage) {
-    return codepage > 0 && IsValidCodePage(static_cast<UINT>(codepage)) != 0;
+    return codepage == 0 || (codepage > 0 && IsValidCodePage(static_cast<UINT>(codepage)) != 0);
 }
 
 void platform_sleep(int32_t milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }

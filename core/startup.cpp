@@ -29,6 +29,7 @@ namespace {
 
 constexpr size_t ENV_SIZE = 256;
 constexpr size_t PATH_SIZE = 260;
+constexpr size_t LONG_PATH_SIZE = 32768;
 
 [[noreturn]] void no_memory() {
     ConsoleExit();
@@ -46,9 +47,11 @@ void shell_from_environment() {
     }
 }
 
+// The program may live deeper than the old limit of 260 characters allows:
+// its path is taken whole, up to the longest the system gives.
 void helpfile_from_program_path() {
-    char16_t path[PATH_SIZE + 8];
-    if (platform_program_path(path, PATH_SIZE) == 0) return;
+    static char16_t path[LONG_PATH_SIZE + 8];
+    if (platform_program_path(path, LONG_PATH_SIZE) == 0) return;
     help_file_name(path);
     param_store(P_HELPFILE, path);
 }

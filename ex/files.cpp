@@ -152,6 +152,12 @@ bool ex_edit(Window *w, bool bang, const char16_t *name) {
         show_error(w, NO_WRITE_SINCE_CHANGE);
         return false;
     }
+    // A folder is no text: refused before the buffer lets go of anything.
+    const char16_t *path = named ? name : b->filename;
+    if (path && file_is_directory(path)) {
+        show_error(w, u"Can't read \"%s\"", path);
+        return false;
+    }
     uint32_t target = 1;
     if (named) {
         if (own && !(b->flags & BUF_MODIFIED)) return true;

@@ -5,6 +5,7 @@
 #include "display/message.h"
 #include "ex/ex.h"
 #include "ex/parse.h"
+#include "files/textfile.h"
 #include "text/growstring.h"
 #include "text/marks.h"
 #include "text/model.h"
@@ -70,6 +71,18 @@ bool take_argument(ExParse *x, char16_t *p) {
     }
 }
 
+// Where a file name cannot hold a double quote, quotes typed around a name
+// are only there to keep its blanks; a command after "!" keeps its own.
+void take_quotes_out(ExParse *x, bool words) {
+    if (!(x->entry->flags & EX_NAMES) || file_names_take_quotes() || !wstr_chr(x->argument, u'"')) return;
+    if (x->argument[0] == u'!' && (x->entry->flags & EX_REDIRECT)) return;
+    char16_t *names = unquoted_names(x->argument, words);
+    if (!names) return;
+    free_mem(x->expanded);
+    x->expanded = names;
+    x->argument = names;
+}
+
 void finish_argument(ExParse *x) {
     uint32_t kind = x->entry->argument;
     if (!x->argument || !*x->argument || kind == EX_ARG_ADDRESS || kind == EX_ARG_LETTER) return;
@@ -80,6 +93,7 @@ void finish_argument(ExParse *x) {
             if (x->expanded) x->argument = x->expanded;
         }
     }
+    take_quotes_out(x, kind == EX_ARG_WORDS);
     if (kind == EX_ARG_WORDS) x->word_count = split_words(x->argument, u" \t", &x->words);
 }
 

@@ -14,6 +14,8 @@ constexpr uint32_t EX_LINE0 = 8;
 // A "!" (a command) or a ">" (">>": append) may follow the name at once and
 // begins the argument; for a command that takes a bang, "!" is the bang.
 constexpr uint32_t EX_REDIRECT = 16;
+// The argument names files (after a redirection, a command does not).
+constexpr uint32_t EX_NAMES = 32;
 
 enum ExArgument : uint32_t {
     EX_ARG_NONE = 0,
@@ -70,6 +72,10 @@ bool ex_parse_address(char16_t **cursor, Line **slot);
 // The argument itself when it holds no "%" and no "#"; otherwise the
 // expansion, in a text the next expansion reuses.
 const char16_t *ex_expand_names(const char16_t *argument);
+// The text with its double quotes taken out (owned; null when memory ran
+// out).  For words, a blank or tab inside quotes gets the backslash that
+// keeps it in its word.
+char16_t *unquoted_names(const char16_t *text, bool words);
 char16_t *skip_blanks(char16_t *p);
 bool is_blank(char16_t c);
 

@@ -33,6 +33,13 @@ bool file_writable(const char16_t *path) {
     return access(name.c_str(), W_OK) == 0;
 }
 
+bool file_is_directory(const char16_t *path) {
+    struct stat st;
+    return stat(native_name(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_names_take_quotes() { return true; }
+
 bool file_delete(const char16_t *path) { return unlink(native_name(path).c_str()) == 0; }
 
 // A directory opens as a stream here, unlike on Windows; it is no text file.

@@ -3,10 +3,9 @@
 #include <windows.h>
 
 #include "files/filestamp.h"
+#include "files/sysname_win32.h"
 
 namespace {
-
-const wchar_t *wide(const char16_t *path) { return reinterpret_cast<const wchar_t *>(path); }
 
 int64_t join(DWORD high, DWORD low) { return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low); }
 
@@ -14,7 +13,7 @@ int64_t join(DWORD high, DWORD low) { return static_cast<int64_t>((static_cast<u
 // and time, though not which file it is.
 void stamp_from_attributes(const char16_t *path, FileStamp *stamp) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(wide(path), GetFileExInfoStandard, &data)) return;
+    if (!GetFileAttributesExW(system_name(path).c_str(), GetFileExInfoStandard, &data)) return;
     stamp->present = true;
     stamp->regular = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     stamp->size = join(data.nFileSizeHigh, data.nFileSizeLow);
@@ -26,8 +25,9 @@ void stamp_from_attributes(const char16_t *path, FileStamp *stamp) {
 FileStamp file_stamp(const char16_t *path) {
     FileStamp stamp = {};
     stamp.known = true;
-    HANDLE h = CreateFileW(wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileW(system_name(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         stamp_from_attributes(path, &stamp);
         return stamp;
@@ -46,9 +46,16 @@ FileStamp file_stamp(const char16_t *path) {
     return stamp;
 }
 
+// Names of files that are not there are one when the system's full names
+// are, told apart as the file system tells them: letters in either case,
+// "/" or "\", a relative name or the absolute one.
 bool file_same(const char16_t *a, const char16_t *b) {
     if (wstr_cmp(a, b) == 0) return true;
     FileStamp sa = file_stamp(a), sb = file_stamp(b);
-    return sa.present && sb.present && (sa.volume != 0 || sa.index != 0) && sa.volume == sb.volume &&
-           sa.index == sb.index;
+    if (sa.present && sb.present && (sa.volume != 0 || sa.index != 0))
+        return sa.volume == sb.volume && sa.index == sb.index;
+    if (sa.present != sb.present) return false;
+    std::wstring fa = full_name(a), fb = full_name(b);
+    return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(), static_cast<int>(fb.size()),
+                                TRUE) == CSTR_EQUAL;
 }

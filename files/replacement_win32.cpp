@@ -8,6 +8,7 @@
 
 #include "files/fileerror.h"
 #include "files/replacement.h"
+#include "files/sysname_win32.h"
 #include "files/textfile.h"
 #include "text/model.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 constexpr uint32_t CANDIDATES = 100;
 constexpr DWORD PLAIN_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-const wchar_t *wide(const char16_t *path) { return reinterpret_cast<const wchar_t *>(path); }
 
 size_t folder_length(const char16_t *path) {
     size_t length = 0;
@@ -26,8 +25,8 @@ size_t folder_length(const char16_t *path) {
 }
 
 bool single_name(const char16_t *path) {
-    HANDLE h = CreateFileW(wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(system_name(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     bool one = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks == 1;
@@ -40,7 +39,8 @@ HANDLE create_exclusive(const char16_t *path, char16_t **temp) {
     for (uint32_t n = 1; n <= CANDIDATES; n++) {
         char16_t *name = beside_name(path, folder, n);
         if (!name) return INVALID_HANDLE_VALUE;
-        HANDLE h = CreateFileW(wide(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileW(system_name(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             *temp = name;
             return h;
@@ -57,7 +57,7 @@ HANDLE create_exclusive(const char16_t *path, char16_t **temp) {
 } // namespace
 
 bool file_replaceable(const char16_t *path) {
-    DWORD attributes = GetFileAttributesW(wide(path));
+    DWORD attributes = GetFileAttributesW(system_name(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
     return (attributes & ~PLAIN_ATTRIBUTES) == 0 && single_name(path);
 }
@@ -89,8 +89,14 @@ bool file_sync(FILE *stream) {
     return false;
 }
 
+// The new file takes the old one's attributes (archive, not indexed) with
+// its name.
 bool file_rename_over(const char16_t *temp, const char16_t *path) {
-    if (MoveFileExW(wide(temp), wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD attributes = GetFileAttributesW(system_name(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(system_name(temp).c_str(), attributes);
+    if (MoveFileExW(system_name(temp).c_str(), system_name(path).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
     file_error_note();
     return false;
 }

@@ -69,6 +69,9 @@ bool text_flush(TextFile *file);
 // The file system, by UTF-16 name.
 bool file_exists(const char16_t *path);
 bool file_writable(const char16_t *path);
+bool file_is_directory(const char16_t *path);
+// Whether a double quote can be part of a file name.
+bool file_names_take_quotes();
 bool file_delete(const char16_t *path);
 // The C library's stream; mode as for fopen.
 FILE *file_open(const char16_t *path, const char *mode);

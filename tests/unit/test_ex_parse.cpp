@@ -10,6 +10,7 @@
 #include "display/screen.h"
 #include "ex/ex.h"
 #include "ex/parse.h"
+#include "files/textfile.h"
 #include "text/marks.h"
 
 namespace {
@@ -240,6 +241,53 @@ TEST_F(Ex, WordsSplitAtBlanksAndTabsWithBackslashesKeepingThem) {
         std::vector<std::string> got;
         for (int i = 0; i < x.word_count; ++i) got.push_back(utf8(x.words[i]));
         EXPECT_EQ(got, c.words);
+        ex_parse_free(&x);
+    }
+}
+
+// Where names cannot hold quotes, a quoted name is the name without them,
+// and for a list of names the blanks inside quotes stay in their name.
+TEST_F(Ex, QuotesComeOutOfNamesAndKeepTheirBlanks) {
+    struct {
+        const char16_t *text;
+        std::vector<std::string> name, words;
+    } cases[] = {
+        {u"\"C:\\my files\\a.txt\"", {"C:\\my files\\a.txt"}, {"C:\\my files\\a.txt"}},
+        {u"\"sub dir\"", {"sub dir"}, {"sub dir"}},
+        {u"\"a b.txt\" c.txt", {"a b.txt c.txt"}, {"a b.txt", "c.txt"}},
+        {u"a \"b\tc\"d \"e\"", {"a b\tcd e"}, {"a", "b\tcd", "e"}},
+        {u">> \"log file\"", {">> log file"}, {">>", "log file"}},
+        {u"\"open to the end", {"open to the end"}, {"open to the end"}},
+        {u"plain", {"plain"}, {"plain"}},
+        {u"\"\"", {""}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(utf8(c.text));
+        for (bool words : {false, true}) {
+            char16_t *out = unquoted_names(c.text, words);
+            ASSERT_NE(out, nullptr);
+            std::vector<std::string> got;
+            if (!words) {
+                got.push_back(utf8(out));
+            } else {
+                char16_t **list = nullptr;
+                int n = split_words(out, u" \t", &list);
+                for (int i = 0; i < n; ++i) got.push_back(utf8(list[i]));
+                free_mem(list);
+            }
+            EXPECT_EQ(got, words ? c.words : c.name);
+            free_mem(out);
+        }
+    }
+}
+
+// Here a name may hold a double quote: what is typed is the name.
+TEST_F(Ex, QuotesStayInNamesWhereNamesTakeThem) {
+    ASSERT_TRUE(file_names_take_quotes());
+    for (const char16_t *line : {u"w \"a b\"", u"e \"x\"", u"cd \"sub dir\""}) {
+        ExParse x;
+        ex_parse(line, &x);
+        EXPECT_EQ(utf8(x.argument), utf8(wstr_chr(line, u'"'))) << utf8(line);
         ex_parse_free(&x);
     }
 }

@@ -143,6 +143,8 @@ TEST_F(Params, EveryFormOfASetting) {
         {nullptr, u"ct=unicode", true, u"", P_CODETYPE, 1},
         {nullptr, u"cp=65001", true, u"", P_CODEPAGE, 65001},
         {u"cp=65001", u"cp=12345", false, u"Invalid code page (12345)", P_CODEPAGE, 65001},
+        {u"cp=65001", u"cp=0", true, u"", P_CODEPAGE, 0},
+        {u"cp=65001", u"cp=-1", false, u"Invalid code page (-1)", P_CODEPAGE, 65001},
         {nullptr, u"noedit", true, u"", P_EDIT, 0},
         {u"noedit", u"edit", false, u"Can't set edit once it has been unset", P_EDIT, 0},
         {nullptr, u"edit", true, u"", P_EDIT, 1},

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Files and their names with the Windows program under Wine: hidden and
+# system files written in place with their attributes kept, names typed in
+# double quotes, two names of one file, code page 0, and paths longer than
+# the old limit of 260 characters, the help file's among them.  Wine needs
+# a console, so the program runs in a detached tmux pane of 80x25.
+#
+#   tests/e2e/wine_files.sh path/to/qom.exe
+set -uo pipefail
+
+exe=$(realpath "${1:?usage: $0 path/to/qom.exe}")
+[ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
+for tool in wine wineboot wineserver tmux; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
+done
+
+label=FAIL
+tries=300 # waits last up to 30 s: Wine is slow to start
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+start() { # directory, arguments
+    local dir=$1
+    shift
+    rm -f "$work/status"
+    tm kill-session -t qom 2>/dev/null
+    tm new-session -d -s qom -x 80 -y 25 -c "$dir" \
+        "env TERM=xterm wine $(printf %q "$exe")$(printf ' %q' "$@"); echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
+}
+# Keys one group at a time: Wine could take an Escape followed at once by
+# more keys for the start of a sequence.
+keys() {
+    for k in "$@"; do
+        tm send-keys -t qom "$k"
+        sleep 0.3
+    done
+}
+# The attribute letters of a file as the system's attrib tool shows them.
+attributes() { # Windows path
+    wine attrib "$1" 2>/dev/null | tr -d '\r' | sed 's/^\(.\{10\}\).*/\1/' | tr -d ' '
+}
+windows_path() { # Unix path
+    printf 'Z:%s' "$1" | tr / '\\'
+}
+
+wine_boot
+cwd=$work/cwd
+mkdir -p "$cwd"
+tm new-session -d -s idle -x 80 -y 25 "sleep 600"
+
+# Hidden and system files: the system refuses to create them anew, so they
+# are emptied and written; their attributes stay.
+for attr in h s; do
+    printf 'old\r\n' >"$cwd/$attr.txt"
+    wine attrib +$attr "$(windows_path "$cwd/$attr.txt")" >/dev/null 2>&1
+    before=$(attributes "$(windows_path "$cwd/$attr.txt")")
+    case $before in *${attr^^}*) ;; *) fail "attrib +$attr did not take: [$before]" ;; esac
+    start "$cwd" $attr.txt
+    wait_row 1 "old"
+    keys 'Anew' Escape ':wq' Enter
+    wait_status 0
+    same_bytes "$cwd/$attr.txt" 'oldnew\r\n'
+    [ "$(attributes "$(windows_path "$cwd/$attr.txt")")" = "$before" ] || fail "$attr.txt lost its attributes"
+done
+
+# A name typed in double quotes is the name without them; quotes cannot be
+# part of a Windows file name.  The names are relative to the folder that
+# ":cd" made current.
+mkdir -p "$cwd/sub dir"
+printf 'text\r\n' >"$cwd/plain"
+start "$cwd" plain
+wait_row 1 "text"
+keys ':w "x y.txt"' Enter
+wait_row 24 '"x y.txt" [multibyte,dos] 1/6'
+keys ':cd "sub dir"' Enter ':w inner' Enter
+wait_row 24 '"inner" [multibyte,dos] 1/6'
+keys ":w \"$(windows_path "$cwd/sub dir/abs name.txt")\"" Enter
+wait_row 24 "\"$(windows_path "$cwd/sub dir/abs name.txt")\" [multibyte,dos] 1/6"
+# A command's quotes are its own.
+keys ':r !echo "q  w"' Enter
+wait_row 2 '"q  w"'
+keys ':q!' Enter
+wait_status 0
+for f in "x y.txt" "sub dir/inner" "sub dir/abs name.txt"; do same_bytes "$cwd/$f" 'text\r\n'; done
+
+# Code page 0 is the system's ANSI code page, accepted from the command line
+# and by set; the bytes of a file come back as they were.
+printf 'caf\351\r\n' >"$cwd/ansi"
+start "$cwd" -s cp=0 ansi
+wait_row 24 '"ansi" [multibyte,dos] 1/6'
+keys ':set codepage=1252' Enter ':set codepage=0' Enter
+wait_row 24 ':set codepage=0'
+keys ':set all' Enter
+for _ in $(seq 50); do tm capture-pane -p -t qom | grep -q 'codepage=0' && break; sleep 0.1; done
+tm capture-pane -p -t qom | grep -q 'codepage=0' || fail "codepage is not 0"
+keys Enter Enter ':w! ansi2' Enter ':q' Enter
+wait_status 0
+cmp -s "$cwd/ansi" "$cwd/ansi2" || fail "code page 0 did not write the bytes back"
+
+# Two names of one file are one buffer: letters in either case, either
+# slash, and the absolute name, for a file that is there and one that is not
+# yet.  A name of another file opens a second window (row 12 becomes the
+# first window's status row).
+mkdir -p "$cwd/same"
+printf 'ten\r\n' >"$cwd/same/ten.txt"
+for first in same/ten.txt same/new.txt; do
+    start "$cwd" $first
+    wait_row 12 "~"
+    upper=$(printf '%s' "$first" | tr a-z A-Z)
+    for name in "$upper" "$(printf '%s' "$first" | tr / '\\')" "$(windows_path "$cwd/$first")"; do
+        keys ":buffer $name" Enter
+    done
+    keys ':w! same/written' Enter
+    wait_row 24 '"same/written" [multibyte,dos] '"$([ $first = same/ten.txt ] && echo 1/5 || echo 0/0)"
+    [ "$(row 12)" = "~" ] || fail "$first under another name opened a second window"
+    keys ':buffer same/other.txt' Enter
+    for _ in $(seq 50); do [ "$(row 12)" != "~" ] && break; sleep 0.1; done
+    [ "$(row 12)" != "~" ] || fail "another file opened no window"
+    keys ':q!' Enter
+    wait_status 0
+done
+
+# Paths longer than 260 characters: a file edited and written by its
+# relative name and by its absolute one (the command line takes no name that
+# long: "%" brings it), and a help file that deep.
+deep=$(printf 'folder-of-some-length-%s' 0123456789012345678901234567890123456789)
+long=$deep/$deep/$deep/$deep/$deep
+mkdir -p "$cwd/$long"
+[ ${#long} -gt 260 ] || fail "the long path is not long"
+printf 'far\r\n' >"$cwd/$long/f.txt"
+start "$cwd" "$long/f.txt"
+wait_row 1 "far"
+keys 'Aaway' Escape ':w %.new' Enter
+for _ in $(seq 100); do [ -s "$cwd/$long/f.txt.new" ] && break; sleep 0.1; done
+keys ':wq' Enter
+wait_status 0
+same_bytes "$cwd/$long/f.txt" 'faraway\r\n'
+same_bytes "$cwd/$long/f.txt.new" 'faraway\r\n'
+start "$cwd" "$(windows_path "$cwd/$long/f.txt")"
+wait_row 1 "faraway"
+keys 'x' ':w %.abs' Enter
+for _ in $(seq 100); do [ -s "$cwd/$long/f.txt.abs" ] && break; sleep 0.1; done
+keys ':q!' Enter
+wait_status 0
+same_bytes "$cwd/$long/f.txt.abs" 'araway\r\n'
+
+# Wine cannot start a program from that deep, so the help file's path is
+# given as the setting.
+cp "$(dirname "${BASH_SOURCE[0]}")/../../docs/qom.hlp" "$cwd/$long/qom.hlp"
+printf 'near\r\n' >"$cwd/near"
+start "$cwd" -s "hf=$(windows_path "$cwd/$long/qom.hlp")" near
+wait_row 1 "near"
+keys ':help' Enter
+for _ in $(seq 100); do tm capture-pane -p -t qom | grep -q '^QOM HELP' && break; sleep 0.1; done
+tm capture-pane -p -t qom | grep -q '^QOM HELP' || fail "no help from a deep folder"
+keys ':q!' Enter ':q!' Enter
+wait_status 0
+
+echo "wine_files $exe: passed"
