@@ -87,6 +87,28 @@ WRAPPER
     return 1
 }
 
+# The Windows program of a Wine script, from its first argument, in $exe;
+# the script is skipped (status 77) when Wine, tmux or a further tool named
+# is not installed.
+wine_program() { # path/to/qom.exe, further tools
+    exe=$(realpath "$1" 2>/dev/null)
+    [ -f "$exe" ] || { echo "no such program: $1" >&2; exit 2; }
+    shift
+    for tool in wine wineboot wineserver tmux "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
+    done
+}
+
+# Starts the session "qom" afresh in the directory $1, running the shell
+# command $2 in a pane of 80x25 (or the size given); the command's exit
+# status lands in $work/status, and the pane stays up to be read.
+start_pane() { # directory, shell command, [columns, rows]
+    rm -f "$work/status"
+    tm kill-session -t qom 2>/dev/null
+    tm new-session -d -s qom -x "${3:-80}" -y "${4:-25}" -c "$1" \
+        "$2; echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
+}
+
 # A fresh Wine prefix in $work, booted once, and one server kept up for every
 # run, so that each run does not start Wine afresh.
 wine_boot() {

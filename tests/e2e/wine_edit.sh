@@ -7,21 +7,11 @@
 #   tests/e2e/wine_edit.sh path/to/qom.exe
 set -uo pipefail
 
-exe=$(realpath "${1:?usage: $0 path/to/qom.exe}")
-[ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
-for tool in wine wineboot wineserver tmux; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
-done
-
 label=FAIL
 tries=300 # waits last up to 30 s: Wine is slow to start
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-start() { # arguments
-    rm -f "$work/status"
-    tm kill-session -t qom 2>/dev/null
-    tm new-session -d -s qom -x 80 -y 25 -c "$work/cwd" \
-        "env TERM=xterm wine $(printf %q "$exe") $*; echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
-}
+wine_program "${1:?usage: $0 path/to/qom.exe}"
+start() { start_pane "$work/cwd" "env TERM=xterm wine $(printf %q "$exe") $*"; } # arguments
 
 wine_boot
 mkdir -p "$work/cwd"

@@ -9,21 +9,11 @@
 #   tests/e2e/wine_events.sh path/to/qom.exe
 set -uo pipefail
 
-exe=$(realpath "${1:?usage: $0 path/to/qom.exe}")
-[ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
-for tool in wine wineboot wineserver tmux; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
-done
-
 label=FAIL
 tries=300 # waits last up to 30 s: Wine is slow to start
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-start() { # command line as the pane's shell runs it
-    rm -f "$work/status"
-    tm kill-session -t qom 2>/dev/null
-    tm new-session -d -s qom -x 80 -y 25 -c "$work/cwd" \
-        "env TERM=xterm SHELL=/bin/sh $*; echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
-}
+wine_program "${1:?usage: $0 path/to/qom.exe}"
+start() { start_pane "$work/cwd" "env TERM=xterm SHELL=/bin/sh $*"; } # command line as the pane's shell runs it
 screen_has() { tm capture-pane -p -t qom | grep -qF "$1"; }
 wait_text() { # text anywhere on the screen
     for _ in $(seq "$tries"); do screen_has "$1" && return 0; sleep 0.1; done

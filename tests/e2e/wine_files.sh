@@ -8,22 +8,14 @@
 #   tests/e2e/wine_files.sh path/to/qom.exe
 set -uo pipefail
 
-exe=$(realpath "${1:?usage: $0 path/to/qom.exe}")
-[ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
-for tool in wine wineboot wineserver tmux; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
-done
-
 label=FAIL
 tries=300 # waits last up to 30 s: Wine is slow to start
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+wine_program "${1:?usage: $0 path/to/qom.exe}"
 start() { # directory, arguments
     local dir=$1
     shift
-    rm -f "$work/status"
-    tm kill-session -t qom 2>/dev/null
-    tm new-session -d -s qom -x 80 -y 25 -c "$dir" \
-        "env TERM=xterm wine $(printf %q "$exe")$(printf ' %q' "$@"); echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
+    start_pane "$dir" "env TERM=xterm wine $(printf %q "$exe")$(printf ' %q' "$@")"
 }
 # Keys one group at a time: Wine could take an Escape followed at once by
 # more keys for the start of a sequence.

@@ -9,29 +9,21 @@
 #   tests/e2e/wine_keys.sh path/to/qom.exe
 set -uo pipefail
 
-exe=$(realpath "${1:?usage: $0 path/to/qom.exe}")
-[ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
-feed=$(dirname "$exe")/qom_keyfeed.exe
-[ -f "$feed" ] || { echo "SKIP: no $feed" >&2; exit 77; }
-for tool in wine wineboot wineserver tmux; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
-done
-
 label=FAIL
 tries=300 # waits last up to 30 s: Wine is slow to start
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+wine_program "${1:?usage: $0 path/to/qom.exe}"
+feed=$(dirname "$exe")/qom_keyfeed.exe
+[ -f "$feed" ] || { echo "SKIP: no $feed" >&2; exit 77; }
 
 # Runs the helper with the tokens given, then qom on the file "out".
 start() { # tokens
-    rm -f "$work/status"
     {
-        printf 'cd %q\n' "$work/cwd"
         printf 'env TERM=xterm wine %q' "$feed"
         printf ' %q' "$@" -- "$exe" -s cp=65001 out
-        printf '\necho $? >%q; mv %q %q; sleep 600\n' "$work/status.tmp" "$work/status.tmp" "$work/status"
+        printf '\n'
     } >"$work/run.sh"
-    tm kill-session -t qom 2>/dev/null
-    tm new-session -d -s qom -x 80 -y 25 "bash $(printf %q "$work/run.sh")"
+    start_pane "$work/cwd" "bash $(printf %q "$work/run.sh")"
 }
 
 wine_boot

@@ -10,29 +10,21 @@
 #   tests/e2e/wine_screen.sh path/to/qom.exe
 set -uo pipefail
 
-exe=$(realpath "${1:?usage: $0 path/to/qom.exe}")
-[ -f "$exe" ] || { echo "no such program: $exe" >&2; exit 2; }
-helper=$(dirname "$exe")/tall_console.exe
-[ -f "$helper" ] || { echo "no helper beside the program: $helper" >&2; exit 2; }
-for tool in wine wineboot wineserver winepath tmux; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
-done
-
 label=FAIL
 tries=300 # waits last up to 30 s: Wine is slow to start
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+wine_program "${1:?usage: $0 path/to/qom.exe}" winepath
+helper=$(dirname "$exe")/tall_console.exe
+[ -f "$helper" ] || { echo "no helper beside the program: $helper" >&2; exit 2; }
 
 # Runs the editor with the arguments through the helper in a pane of the
 # window's size, after $earlier lines of the user's own; the helper's report
 # lands in $work/report.
 earlier=5
 start() { # arguments
-    rm -f "$work/status" "$work/report" "$work/shrink"
-    tm kill-session -t qom 2>/dev/null
-    tm new-session -d -s qom -x 120 -y 30 -c "$work/cwd" \
-        "env TERM=xterm TALL_CONSOLE_SHRINK=20 TALL_CONSOLE_SIGNAL='$(winepath -w "$work/shrink")' \
-            wine $(printf %q "$helper") 120 9001 30 $earlier '$(winepath -w "$work/report")' $(printf %q "$exe") $*; \
-         echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
+    rm -f "$work/report" "$work/shrink"
+    start_pane "$work/cwd" "env TERM=xterm TALL_CONSOLE_SHRINK=20 TALL_CONSOLE_SIGNAL='$(winepath -w "$work/shrink")' \
+            wine $(printf %q "$helper") 120 9001 30 $earlier '$(winepath -w "$work/report")' $(printf %q "$exe") $*" 120 30
 }
 
 report_is() { # expected first line of the report
