@@ -75,6 +75,7 @@ void catch_close_signals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // file writes in progress must not fail with EINTR
     for (int s : {SIGHUP, SIGTERM, SIGQUIT, SIGINT}) sigaction(s, &action, nullptr);
+    signal(SIGXFSZ, SIG_IGN); // past a file-size limit a write fails with EFBIG instead of killing the editor
 }
 
 void drain_signal_pipe() {

@@ -52,7 +52,10 @@ bool take_over(int fd, const struct stat *old) {
     return fchmod(fd, old->st_mode & 07777) == 0;
 }
 
-int create_exclusive(const char16_t *path, char16_t **temp) {
+// What keeps a new file from this folder but not a write in place.
+bool refused_here() { return errno == EACCES || errno == EPERM || errno == ENAMETOOLONG; }
+
+int create_exclusive(const char16_t *path, char16_t **temp, bool *refused) {
     size_t folder = folder_length(path);
     for (uint32_t n = 1; n <= CANDIDATES; n++) {
         char16_t *name = beside_name(path, folder, n);
@@ -63,10 +66,14 @@ int create_exclusive(const char16_t *path, char16_t **temp) {
             return fd;
         }
         bool taken = errno == EEXIST;
-        if (!taken) file_error_note();
+        if (!taken) {
+            file_error_note();
+            *refused = refused_here();
+        }
         free_mem(name);
         if (!taken) return -1;
     }
+    *refused = true;
     return -1;
 }
 
@@ -80,16 +87,20 @@ bool file_replaceable(const char16_t *path) {
            !has_attributes(name);
 }
 
-FILE *file_create_beside(const char16_t *path, char16_t **temp) {
+FILE *file_create_beside(const char16_t *path, char16_t **temp, bool *refused) {
+    bool unused;
+    if (!refused) refused = &unused;
+    *refused = false;
     struct stat old;
     bool exists = stat(native_name(path).c_str(), &old) == 0;
     *temp = nullptr;
-    int fd = create_exclusive(path, temp);
+    int fd = create_exclusive(path, temp, refused);
     if (fd < 0) return nullptr;
     bool ok = exists ? take_over(fd, &old) : fchmod(fd, new_file_mode()) == 0;
     FILE *stream = ok ? fdopen(fd, "wb") : nullptr;
     if (!stream) {
         file_error_note();
+        *refused = refused_here();
         close(fd);
         file_delete(*temp);
         free_mem(*temp);

@@ -132,9 +132,16 @@ bool write_replacing(Window *window, const char16_t *path, Line *first, Line *la
     if (!preserve_before_replace(window)) return false;
     file_error_clear();
     char16_t *temp = nullptr;
-    FILE *stream = file_create_beside(path, &temp);
+    bool refused = false;
+    FILE *stream = file_create_beside(path, &temp, &refused);
     // A folder that takes no new file may still let the file be written.
-    if (!stream) return write_in_place(window, path, first, last, out);
+    // No space or no inode left is the write's failure: in place it would
+    // empty the file first and then fail the same way.
+    if (!stream && refused) return write_in_place(window, path, first, last, out);
+    if (!stream) {
+        show_failure(window, path);
+        return false;
+    }
     TextFile *file = text_attach(stream, current_codetype, buffer_big_endian(window->buffer));
     if (file) file->to_disk = true;
     PutResult result =

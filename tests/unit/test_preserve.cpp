@@ -246,10 +246,12 @@ TEST_F(Preserve, StandardRenewsAStaleCopy) {
     edit_modified("f");
     ASSERT_TRUE(preserve_all());
     put_file(home("f.$$$"), "stale");
-    ex("w! /nonexistent/dir/out");
+    put_file("locked", "");
+    chmod("locked", 0444); // written in place, so after a copy
+    ex("w! locked");
     EXPECT_EQ(file_bytes(home("f.$$$")), "stale");
     keys_since_preserve = 60;
-    ex("w! /nonexistent/dir/out");
+    ex("w! locked");
     EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
 }
 
