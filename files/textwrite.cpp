@@ -197,11 +197,18 @@ bool text_append_file(Window *window, const char16_t *path, Line *first, Line *l
     file_error_clear();
     // What is appended cannot be taken back: every line must convert first.
     if (!range_converts(window, path, first, last)) return false;
+    int64_t old_length = file_length(path);
     TextFile *file = text_open(path, u"a", current_codetype, buffer_big_endian(window->buffer));
     Written written = {};
     PutResult result =
         file ? put_lines(window, file, first, last, buffer_format(window->buffer), false, &written) : PUT_FAILED;
-    bool ok = file && text_close(file) == 0 && result == PUT_DONE;
+    bool ok = file && result == PUT_DONE && text_flush(file);
+    // Part of the lines at the end would pass for a whole file: the file
+    // ends where it did (the mark of a new unicode file goes too), or goes
+    // when the append made it.
+    if (file && !ok) file_cut_back(file->stream, old_length >= 0 ? old_length : 0);
+    if (file && text_close(file) != 0) ok = false;
+    if (file && !ok && old_length < 0) file_delete(path);
     if (ok)
         show_message(window, u"\"%s\" [%s,%s] %ld/%ld", path, current_codetype_name, current_format_name, written.lines,
                      written.chars);
