@@ -77,6 +77,17 @@ int create_exclusive(const char16_t *path, char16_t **temp, bool *refused) {
     return -1;
 }
 
+// The new name is on the disk with the folder that holds it.  The rename is
+// done whatever this says: some file systems cannot sync a folder.
+void sync_folder(const char16_t *path) {
+    size_t length = folder_length(path);
+    std::string folder = length ? from_utf16(std::u16string_view(path, length)) : std::string(".");
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 } // namespace
 
 bool file_replaceable(const char16_t *path) {
@@ -116,7 +127,10 @@ bool file_sync(FILE *stream) {
 }
 
 bool file_rename_over(const char16_t *temp, const char16_t *path) {
-    if (rename(native_name(temp).c_str(), native_name(path).c_str()) == 0) return true;
-    file_error_note();
-    return false;
+    if (rename(native_name(temp).c_str(), native_name(path).c_str()) != 0) {
+        file_error_note();
+        return false;
+    }
+    sync_folder(path);
+    return true;
 }
