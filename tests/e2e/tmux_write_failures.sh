@@ -2,12 +2,13 @@
 # A write that cannot finish, in the real program: a file system with no
 # space left, one with no inode left for a new file, and a file-size limit.
 # Each time the message names the cause, the file on the disk stays byte for
-# byte as it was with nothing left beside it, the buffer stays modified (a
-# plain quit is refused, ZZ stays) and the editor goes on; once there is
-# room (the file system made larger) the same write succeeds.  The small file systems need the superuser
-# and tmpfs: without them only the size limit is tried.  A folder that takes
-# no new file (for a user other than the superuser) still lets its file be
-# written, in place.
+# byte as it was with nothing left beside it and no preserve copy made, the
+# buffer stays modified (a plain quit is refused, ZZ and :wq stay) and the
+# editor goes on; once there is room (the file system made larger) the same
+# write succeeds.  The small file systems need the superuser and tmpfs:
+# without them only the size limit is tried.  A folder that takes no new
+# file (for a user other than the superuser) still lets its file be written,
+# in place.
 # Usage: tmux_write_failures.sh path/to/qom
 set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
@@ -51,7 +52,13 @@ failing_write() { # folder, cause, setting before the program (shell text)
     wait_row 25 "Some buffers not written (use ! to override)"
     tm send-keys -t qom ZZ
     wait_row 25 "\"f.txt\" $2"
+    tm send-keys -t qom ':q' Enter
+    wait_row 25 "Some buffers not written (use ! to override)"
+    tm send-keys -t qom ':wq' Enter
+    wait_row 25 "\"f.txt\" $2"
     [ -f "$work/status" ] && fail "qom ended after a failed write"
+    # Replacing the file whole needs no preserve copy first.
+    [ -z "$(ls -A "$work/home")" ] && [ -d "$work/home" ] || fail "a preserve copy was made: $(ls -A "$work/home")"
     cmp -s "$work/before" "$1/f.txt" || fail "$1/f.txt changed on ZZ"
 }
 
