@@ -195,7 +195,8 @@ bool text_append_file(Window *window, const char16_t *path, Line *first, Line *l
     if (read_only_refused(window, path, force)) return false;
     show_message(window, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
     file_error_clear();
-    // What is appended cannot be taken back: every line must convert first.
+    // A '?' for a character the code page lacks is no failure that could be
+    // taken back below: every line must convert first.
     if (!range_converts(window, path, first, last)) return false;
     int64_t old_length = file_length(path);
     TextFile *file = text_open(path, u"a", current_codetype, buffer_big_endian(window->buffer));
