@@ -102,7 +102,12 @@ void settle_interrupt() {
 
 int32_t next_timeout() {
     if (map_pending()) return param_value(P_TIMEOUT);
-    if (keys_since_preserve >= PRESERVE_KEYS) return param_value(P_PRESERVETIME) * 1000;
+    if (keys_since_preserve >= PRESERVE_KEYS) {
+        // Seconds as milliseconds; a longer wait than 32 bits hold is as good as forever.
+        int64_t ms = static_cast<int64_t>(param_value(P_PRESERVETIME)) * 1000;
+        if (ms > INT32_MAX) return INT32_MAX;
+        return ms < INT32_MIN ? INT32_MIN : static_cast<int32_t>(ms);
+    }
     return 0;
 }
 
