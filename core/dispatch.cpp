@@ -2,6 +2,8 @@
 // handed, key by key, to the handler of the current input state.
 #include "core/input.h"
 
+#include <cstdint>
+
 #include "console/console.h"
 #include "console/process.h"
 #include "core/startup.h"

@@ -1,5 +1,7 @@
 // Indentation: measuring and setting the leading blanks of a line, and
 // shifting a range of lines by "shiftwidth".
+#include <cstdint>
+
 #include "core/startup.h"
 #include "display/message.h"
 #include "normal/operators.h"
