@@ -35,7 +35,7 @@ int32_t indent_moved(int32_t width, int64_t by) {
     int64_t moved = width + by;
     if (moved < 0) return 0;
     int64_t limit = width > INDENT_LIMIT ? width : INDENT_LIMIT;
-    // Shifting left never goes past the width it started from.
+    // Only widening is held at the limit; narrowing goes its whole way.
     return static_cast<int32_t>(by > 0 && moved > limit ? limit : moved);
 }
 
