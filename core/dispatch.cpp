@@ -2,6 +2,8 @@
 // handed, key by key, to the handler of the current input state.
 #include "core/input.h"
 
+#include <cstdint>
+
 #include "console/console.h"
 #include "console/process.h"
 #include "core/startup.h"
@@ -102,7 +104,12 @@ void settle_interrupt() {
 
 int32_t next_timeout() {
     if (map_pending()) return param_value(P_TIMEOUT);
-    if (keys_since_preserve >= PRESERVE_KEYS) return param_value(P_PRESERVETIME) * 1000;
+    if (keys_since_preserve >= PRESERVE_KEYS) {
+        // Seconds as milliseconds; a longer wait than 32 bits hold is as good as forever.
+        int64_t ms = static_cast<int64_t>(param_value(P_PRESERVETIME)) * 1000;
+        if (ms > INT32_MAX) return INT32_MAX;
+        return ms < INT32_MIN ? INT32_MIN : static_cast<int32_t>(ms);
+    }
     return 0;
 }
 

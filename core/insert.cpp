@@ -42,11 +42,11 @@ int shift_indent(Window *w, int32_t key) {
         return 1;
     }
     int32_t n = get_indent(c->line);
-    int32_t step = param_value(P_SHIFTWIDTH);
+    int64_t step = param_value(P_SHIFTWIDTH);
     if (key == 4)
-        n = n < step ? 0 : n - step;
+        n = n < step ? 0 : indent_moved(n, -step);
     else
-        n += step;
+        n = indent_moved(n, step);
     int32_t index = set_indent(c->line, n);
     new_line_indent = index;
     set_cursor(w, c->line, index);
@@ -114,7 +114,7 @@ void show_match(Window *w) {
 bool wraps_here(Window *w, int32_t key) {
     int32_t margin = param_value(P_WRAPMARGIN);
     if ((key != u' ' && key != u'\t') || margin == 0) return false;
-    return w->cursor->index >= static_cast<int32_t>(w->columns) - margin;
+    return w->cursor->index >= static_cast<int64_t>(w->columns) - margin;
 }
 
 int insert_typed(Window *w, int32_t key) {

@@ -117,14 +117,18 @@ Window *find_window(Window *w, const char16_t *name) {
 
 namespace {
 
-int spare_rows(const Window *w) { return static_cast<int>(w->rows) - param_value(P_MINROWS); }
-
-// Clamped at 0 as well: a window already below "minrows" gives nothing and
-// must not be made to take rows instead.
-int at_most(int n, int limit) {
-    if (n > limit) n = limit;
-    return n > 0 ? n : 0;
+// Never below 0: a window already under "minrows" gives nothing, and the
+// demand passed on to its neighbour is never more than was asked for, so a
+// chain of demands keeps its direction and ends at the last window.  Nor
+// more than the window has, whatever "minrows" says.
+int spare_rows(const Window *w) {
+    int minimum = param_value(P_MINROWS);
+    if (minimum < 0) minimum = 0;
+    int rows = static_cast<int>(w->rows);
+    return rows > minimum ? rows - minimum : 0;
 }
+
+int at_most(int n, int limit) { return n < limit ? n : limit; }
 
 void show_moved_status(Window *w) {
     if (w->rows > 0 && w->buffer) show_file_info(w);
@@ -160,15 +164,25 @@ int take_rows_from_below(Window *w, int n) {
     return n;
 }
 
+// No border moves further than the screen is high, whatever count asked.
+int screen_bound(const Window *w, int64_t n) {
+    int64_t limit = w->driver ? w->driver->rows : 0;
+    if (limit < 1) limit = 1;
+    if (n > limit) return static_cast<int>(limit);
+    return n < -limit ? static_cast<int>(-limit) : static_cast<int>(n);
+}
+
 } // namespace
 
 int move_border(Window *w, int n) {
     if (!w || !w->next || n == 0) return 0;
+    n = screen_bound(w, n);
     return n < 0 ? give_rows_down(w, -n) : take_rows_from_below(w, n);
 }
 
 void resize_window(Window *w, int n) {
     if (!w || n == 0 || window_count <= 1) return;
+    n = screen_bound(w, n);
     unsigned saved = message_state;
     message_state &= ~MS_UPDATE;
     if (n < 0) {

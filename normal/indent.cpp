@@ -1,5 +1,7 @@
 // Indentation: measuring and setting the leading blanks of a line, and
 // shifting a range of lines by "shiftwidth".
+#include <cstdint>
+
 #include "core/startup.h"
 #include "display/message.h"
 #include "normal/operators.h"
@@ -24,11 +26,18 @@ int32_t leading_blanks(const Line *line) {
 
 int32_t shifted_width(int32_t direction, int32_t width) {
     int32_t sw = param_value(P_SHIFTWIDTH);
-    if (direction == u'>') return width + sw;
-    return width - sw > 0 ? width - sw : 0;
+    return indent_moved(width, direction == u'>' ? sw : -static_cast<int64_t>(sw));
 }
 
 } // namespace
+
+int32_t indent_moved(int32_t width, int64_t by) {
+    int64_t moved = width + by;
+    if (moved < 0) return 0;
+    int64_t limit = width > INDENT_LIMIT ? width : INDENT_LIMIT;
+    // Only widening is held at the limit; narrowing goes its whole way.
+    return static_cast<int32_t>(by > 0 && moved > limit ? limit : moved);
+}
 
 int32_t get_indent(const Line *line) {
     if (!line || !line->text) {
@@ -36,9 +45,10 @@ int32_t get_indent(const Line *line) {
         return 0;
     }
     int32_t ts = tab_width();
-    int32_t width = 0;
-    for (const char16_t *p = line->text; is_space_or_tab(*p); ++p) width += *p == u'\t' ? ts - width % ts : 1;
-    return width;
+    int64_t width = 0;
+    for (const char16_t *p = line->text; is_space_or_tab(*p) && width < INT32_MAX; ++p)
+        width += *p == u'\t' ? ts - width % ts : 1;
+    return width < INT32_MAX ? static_cast<int32_t>(width) : INT32_MAX;
 }
 
 // Tabs are used whatever "tabs" says: the indentation is always the shortest.

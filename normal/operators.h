@@ -10,6 +10,12 @@
 // mode reads and lowers it.
 extern int32_t new_line_indent;
 
+// The widest indentation a shift makes: a larger "shiftwidth" gives this
+// width, as a wider one would cost time and memory out of all measure for
+// blanks nobody can use.  A line already wider is never widened further.
+constexpr int32_t INDENT_LIMIT = 1 << 20;
+// A width moved by a shift, never below 0.
+int32_t indent_moved(int32_t width, int64_t by);
 int32_t get_indent(const Line *line);
 int32_t set_indent(Line *line, int32_t width);
 void shift_lines(int32_t direction, Line *first, Line *last);

@@ -1,5 +1,7 @@
 // The commands that move the view, and the motions relative to the window:
 // H, L and M, paging, scrolling and z.
+#include <cstdint>
+
 #include "console/keys.h"
 #include "display/cursor.h"
 #include "display/message.h"
@@ -33,6 +35,12 @@ Line *last_line_shown(Window *w) {
 int32_t page_overlap(const Window *w) {
     if (w->rows >= 11) return 2;
     return w->rows >= 4 ? 1 : 0;
+}
+
+// Many pages go as far as the text goes; no buffer has more lines than this.
+int32_t lines_at_most(int64_t n) {
+    if (n > INT32_MAX) return INT32_MAX;
+    return n < -INT32_MAX ? -INT32_MAX : static_cast<int32_t>(n);
 }
 
 void go_lines(Window *w, int32_t n) {
@@ -74,8 +82,9 @@ int page_command(int32_t key, int32_t) {
     set_cursor(w, from, 0);
     int32_t overlap = page_overlap(w);
     int32_t rows = rows_of(w);
-    int32_t n = forward ? (rows - overlap - 1) * (count_or_one() - 1) - overlap : (overlap - rows + 1) * count_or_one();
-    go_lines(w, n);
+    int64_t pages = count_or_one();
+    int64_t n = forward ? (rows - overlap - 1) * (pages - 1) - overlap : (overlap - rows + 1) * pages;
+    go_lines(w, lines_at_most(n));
     line_start(w, true);
     w->top = w->cursor->line;
     redraw_window(w);

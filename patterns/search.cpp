@@ -45,10 +45,10 @@ bool use_fixed(const char16_t *pattern) {
     return fixed_ref != nullptr;
 }
 
-} // namespace
-
-Position *match_in_line(Line *line, int32_t column) {
-    if (!last_pattern || column > text_length(line)) return nullptr;
+// The first match at or after column in a line of the given length, which
+// a caller going along one line measures once, not at every match.
+Position *match_from(Line *line, int32_t column, int32_t length) {
+    if (!last_pattern || column > length) return nullptr;
     RegexProgram *program = last_pattern->program;
     if (!regex_exec(program, line->text + column, column == 0)) return nullptr;
     int32_t at = static_cast<int32_t>(program->match_starts[0] - line->text);
@@ -56,11 +56,16 @@ Position *match_in_line(Line *line, int32_t column) {
     return give(line, at);
 }
 
+} // namespace
+
+Position *match_in_line(Line *line, int32_t column) { return match_from(line, column, text_length(line)); }
+
 Position *last_match_before(Line *line, int32_t column, int32_t limit) {
+    int32_t length = text_length(line);
     bool any = false;
     int32_t best = 0;
     for (;;) {
-        Position *m = match_in_line(line, column);
+        Position *m = match_from(line, column, length);
         if (!m || (limit >= 0 && m->index >= limit)) break;
         any = true;
         best = m->index;

@@ -142,6 +142,29 @@ TEST_F(Windows, MoveBorderFollowsMinrows) {
     EXPECT_EQ(heights(), std::vector<int>({11, 5}));
 }
 
+// The largest demands either way, under every "minrows": a border moves
+// at most to the screen's edge and no window is left with fewer than 0 rows.
+TEST_F(Windows, MoveBorderAtTheLargestCountsStopsAtTheScreen) {
+    struct Case {
+        int minrows;
+        int window, n;
+        std::vector<int> after;
+    } cases[] = {
+        {2, 0, INT32_MAX, {20, 2, 2}},         {2, 2, INT32_MIN, {8, 8, 8}},
+        {2, 1, INT32_MIN, {2, 2, 20}},         {INT32_MIN, 0, INT32_MAX, {24, 0, 0}},
+        {INT32_MIN, 1, INT32_MIN, {0, 0, 24}}, {INT32_MAX, 0, INT32_MAX, {8, 8, 8}},
+        {INT32_MAX, 1, INT32_MIN, {8, 8, 8}},
+    };
+    for (const Case &c : cases) {
+        std::vector<Window *> ws = stack({8, 8, 8});
+        param_store(P_MINROWS, c.minrows);
+        move_border(ws[static_cast<size_t>(c.window)], c.n);
+        EXPECT_EQ(heights(), c.after) << c.minrows << " " << c.window << " " << c.n;
+        param_store(P_MINROWS, 2);
+        close_screen();
+    }
+}
+
 TEST_F(Windows, ResizeGrowsAndShrinksThroughTheNeighbours) {
     struct Case {
         const char *what;

@@ -1,0 +1,71 @@
+// What single keys cost on one long line, at three lengths each.  "(" from
+// the end of a line of words, none or all of them starting with a capital
+// (the sentence starts by default): the time grows with the length.  Y@@ on
+// a line in a window of 3 columns, the yanked line run as keys: x's that
+// delete a copy's characters one by one, or a's that append a's to it.  Each
+// of those keys lays the long line out again, so that these times still grow
+// with the square of the length.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "core/input.h"
+#include "display/cursor.h"
+#include "display/screen.h"
+#include "tests/harness/screen_setup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Window *window_on(int columns, const std::u16string &text, int lines) {
+    Window *w = open_mem_screen(24, columns);
+    Buffer *b = buffer_of_lines(lines, [&](int64_t) { return text; });
+    attach_buffer(w, b);
+    current_buffer = b;
+    keep_cursor_visible(w);
+    redraw_screen();
+    return w;
+}
+
+double keys_ms(const char16_t *keys) {
+    auto t0 = Clock::now();
+    for (const char16_t *k = keys; *k; ++k) dispatch_event(InputEvent{EVENT_KEY, *k});
+    return std::chrono::duration<double>(Clock::now() - t0).count() * 1e3;
+}
+
+std::u16string words(int length, bool capital) {
+    std::u16string s;
+    while (static_cast<int>(s.size()) < length) s += capital ? u"Word " : u"word ";
+    s.resize(static_cast<size_t>(length));
+    return s;
+}
+
+void sentence_back(int length, bool capital) {
+    window_on(80, words(length, capital), 1);
+    keys_ms(u"$");
+    double ms = keys_ms(u"(");
+    std::printf("( on %7d characters of %s words  %9.2f ms\n", length, capital ? "capital" : "small", ms);
+    close_all_windows();
+}
+
+void yank_and_run(int length, char16_t fill) {
+    Window *w = window_on(3, std::u16string(static_cast<size_t>(length), fill), 3);
+    double yank = keys_ms(u"Y");
+    // The line's x's delete the third line's characters one by one.
+    set_cursor(w, line_next(line_next(w->buffer->first)), 0);
+    double run = keys_ms(u"@@");
+    keys_ms(u"\x1b");
+    std::printf("Y / @@ on %6d %c's, 3 columns      %9.2f ms / %9.2f ms\n", length, static_cast<char>(fill), yank, run);
+    close_all_windows();
+}
+
+} // namespace
+
+int main() {
+    for (bool capital : {false, true})
+        for (int length : {6300, 12600, 25200}) sentence_back(length, capital);
+    for (char16_t fill : {u'x', u'a'})
+        for (int length : {2750, 5500, 11000}) yank_and_run(length, fill);
+    return 0;
+}
