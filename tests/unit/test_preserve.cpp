@@ -98,8 +98,13 @@ class Preserve : public ::testing::Test {
         ASSERT_EQ(getcwd(old_dir, sizeof old_dir), old_dir);
         ASSERT_EQ(mkdir((dir + "/work").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((dir + "/home").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
         ASSERT_EQ(chdir((dir + "/work").c_str()), 0);
         setenv("HOME", (dir + "/home").c_str(), 1);
+        const char *tmpdir = getenv("TMPDIR");
+        had_tmpdir = tmpdir != nullptr;
+        if (tmpdir) old_tmpdir = tmpdir;
+        setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
         open_screen();
     }
 
@@ -111,6 +116,10 @@ class Preserve : public ::testing::Test {
             setenv("HOME", old_home.c_str(), 1);
         else
             unsetenv("HOME");
+        if (had_tmpdir)
+            setenv("TMPDIR", old_tmpdir.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
     }
 
@@ -165,8 +174,8 @@ class Preserve : public ::testing::Test {
     }
 
     std::string dir;
-    std::string old_home;
-    bool had_home = false;
+    std::string old_home, old_tmpdir;
+    bool had_home = false, had_tmpdir = false;
     char old_dir[4096];
 };
 
@@ -282,22 +291,39 @@ TEST_F(Preserve, AllCopiesEveryModifiedBufferOncePrivately) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-// A file written in place (here one with a second name) needs the copy
-// first; one replaced whole stays as it was until the new one is complete,
-// and is written without a copy.
-TEST_F(Preserve, MissingHomeDirectoryFailsAndStopsTheWrite) {
-    edit_modified("f");
-    ASSERT_EQ(link("f", "twin"), 0);
-    setenv("HOME", (dir + "/gone").c_str(), 1);
-    EXPECT_FALSE(preserve_all());
-    EXPECT_EQ(message(), "Can't open preserve file " + dir + "/gone/f.$$$");
-    ex("w");
-    EXPECT_EQ(file_bytes("f"), "x\ny\n") << "the write is abandoned";
-    EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
-    ASSERT_EQ(unlink("twin"), 0);
-    ex("w");
-    EXPECT_EQ(file_bytes("f"), "ab\nc\n");
-    EXPECT_FALSE(current_buffer->flags & BUF_MODIFIED);
+// A home directory that takes no file leaves the copy to TMPDIR, made as
+// privately, and the user is told where it went; only when that fails too
+// is a write that needs the copy first (here of a file with a second name)
+// abandoned.
+TEST_F(Preserve, HomeThatTakesNoFileFallsBackToTheTemporaryDirectory) {
+    put_file(dir + "/plain", "");
+    const char *unusable_homes[] = {"/gone", "/plain"};
+    for (const char *unusable : unusable_homes) {
+        edit_modified("f");
+        ASSERT_EQ(link("f", "twin"), 0);
+        setenv("HOME", (dir + unusable).c_str(), 1);
+        setenv("TMPDIR", (dir + "/gone-too").c_str(), 1);
+        EXPECT_FALSE(preserve_all()) << unusable;
+        EXPECT_EQ(message(), "Can't open preserve file " + dir + unusable + "/f.$$$");
+        ex("w");
+        EXPECT_EQ(file_bytes("f"), "x\ny\n") << "the write is abandoned";
+        EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
+
+        setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+        EXPECT_TRUE(preserve_all()) << unusable;
+        EXPECT_EQ(message(), "The home directory took no preserve file: kept as " + dir + "/tmp/f.$$$");
+        EXPECT_EQ(file_bytes(dir + "/tmp/f.$$$"), PRESERVED_AB_C);
+        struct stat st;
+        ASSERT_EQ(stat((dir + "/tmp/f.$$$").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ex("set preserve=safe");
+        ex("w");
+        EXPECT_EQ(file_bytes("f"), "ab\nc\n") << unusable;
+        EXPECT_FALSE(current_buffer->flags & BUF_MODIFIED);
+        ex("set preserve=standard");
+        ASSERT_EQ(unlink("twin"), 0);
+        setenv("HOME", (dir + "/home").c_str(), 1);
+    }
 }
 
 // The names in the home directory, so that a copy left half made under a
@@ -318,12 +344,15 @@ std::vector<std::string> home_listing(const std::string &folder) {
 // nothing else is left in the home directory.
 TEST_F(Preserve, NewCopyTakesTheNameOnlyWhenComplete) {
     edit_modified("f");
-    put_file(home("f.$$$"), "last good copy");
-    current_buffer->preserve_name = dup_string(u16(home("f.$$$")).c_str());
+    ASSERT_TRUE(preserve_all());
     ASSERT_EQ(link(home("f.$$$").c_str(), (dir + "/old").c_str()), 0);
+    Window *w = current_window;
+    ASSERT_TRUE(begin_command(w));
+    replace_text(w, current_buffer->first, 0, 2, u"n");
+    end_command(w);
     EXPECT_TRUE(preserve_all());
-    EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
-    EXPECT_EQ(file_bytes(dir + "/old"), "last good copy") << "the old copy was written over in place";
+    EXPECT_EQ(file_bytes(home("f.$$$")), std::string("\xff\xfen\0\r\0\n\0c\0\r\0\n\0", 14));
+    EXPECT_EQ(file_bytes(dir + "/old"), PRESERVED_AB_C) << "the old copy was written over in place";
     EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{"f.$$$"});
 }
 
@@ -352,6 +381,7 @@ TEST_F(Preserve, FailedWriteKeepsTheLastGoodCopy) {
     EXPECT_EQ(message(), "Error writing preserve file " + home("f.$$$"));
     EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
     EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{"f.$$$"});
+    EXPECT_EQ(home_listing(dir + "/tmp"), std::vector<std::string>{}) << "no partial copy in TMPDIR either";
     EXPECT_TRUE(preserve_all()) << "the next try, with room, succeeds";
     EXPECT_EQ(file_bytes(home("f.$$$")).size(), 2 + (4000 + 2 + 1 + 2) * 2u);
 }
