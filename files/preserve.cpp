@@ -60,13 +60,12 @@ void record_claim(Buffer *buffer, char16_t *name, const FileIdentity &id) {
     claims.push_back(Claim{buffer, name, id});
 }
 
-// The buffer's text through the stream, which is closed; its identity with it.
-bool write_copy(Window *window, FILE *stream, FileIdentity *id) {
-    bool known = file_identity(stream, id);
+// The buffer's text through the stream, which is closed.
+bool write_copy(Window *window, FILE *stream) {
     TextFile *file = text_attach(stream, CODE_UNICODE);
     if (!file) return false;
     file->to_disk = true;
-    return text_write_lines(window, file, nullptr, nullptr, nullptr, nullptr, FORMAT_DOS) && known;
+    return text_write_lines(window, file, nullptr, nullptr, nullptr, nullptr, FORMAT_DOS);
 }
 
 enum CopyResult { COPY_DONE, COPY_NOT_MADE, COPY_NOT_WRITTEN };
@@ -80,8 +79,9 @@ CopyResult copy_in(Window *window, TempPlace place, char16_t **failed_name) {
     char16_t *name = nullptr;
     FILE *stream = temp_create(buffer->filename ? buffer->filename : u"unnamed", place, &name);
     if (!stream) return COPY_NOT_MADE;
+    // Known once complete, as the name will hold it after the rename.
     FileIdentity id;
-    if (!write_copy(window, stream, &id)) {
+    if (!write_copy(window, stream) || !file_identity(name, &id)) {
         file_delete(name);
         free_mem(*failed_name);
         *failed_name = name;

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 
-// Which file a stream or a name stands for, to tell later whether a name
-// still holds the file the editor put there.
+// Which file a name stands for, to tell later whether the name still holds
+// the file the editor put there.  A file number alone would not do: one
+// freed is soon given to the next new file, which may be someone else's.
 struct FileIdentity {
     uint64_t device;
     uint64_t number;
+    uint64_t size;
+    int64_t modified; // in the system's own fine units
 };
 
 // Creates path exclusively, for its owner alone, open for reading and
@@ -20,6 +23,7 @@ struct FileIdentity {
 // has the name (a file, a directory, a link whether it leads anywhere or
 // not), which the caller answers by trying another name.
 FILE *file_create_private(const char16_t *path, bool *taken);
-bool file_identity(FILE *stream, FileIdentity *id);
-// Whether the name itself, not what a link there leads to, is that file.
+// Of the name itself, not of what a link there leads to.
+bool file_identity(const char16_t *path, FileIdentity *id);
+// Whether the name still holds a regular file of that identity.
 bool file_holds(const char16_t *path, const FileIdentity &id);

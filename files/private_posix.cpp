@@ -36,16 +36,18 @@ FILE *file_create_private(const char16_t *path, bool *taken) {
     return stream;
 }
 
-bool file_identity(FILE *stream, FileIdentity *id) {
+bool file_identity(const char16_t *path, FileIdentity *id) {
     struct stat st;
-    if (fstat(fileno(stream), &st) != 0) return false;
+    if (lstat(native_name(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     id->device = static_cast<uint64_t>(st.st_dev);
     id->number = static_cast<uint64_t>(st.st_ino);
+    id->size = static_cast<uint64_t>(st.st_size);
+    id->modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
 }
 
 bool file_holds(const char16_t *path, const FileIdentity &id) {
-    struct stat st;
-    return lstat(native_name(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<uint64_t>(st.st_dev) == id.device && static_cast<uint64_t>(st.st_ino) == id.number;
+    FileIdentity now;
+    return file_identity(path, &now) && now.device == id.device && now.number == id.number && now.size == id.size &&
+           now.modified == id.modified;
 }

@@ -12,13 +12,7 @@
 
 namespace {
 
-bool identity_of(HANDLE h, FileIdentity *id) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info)) return false;
-    id->device = info.dwVolumeSerialNumber;
-    id->number = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
-}
+uint64_t joined(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
 } // namespace
 
@@ -45,17 +39,26 @@ FILE *file_create_private(const char16_t *path, bool *taken) {
     return stream;
 }
 
-bool file_identity(FILE *stream, FileIdentity *id) {
-    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    return h != INVALID_HANDLE_VALUE && identity_of(h, id);
-}
-
-bool file_holds(const char16_t *path, const FileIdentity &id) {
+// The link itself, not what it leads to; a folder is no copy.
+bool file_identity(const char16_t *path, FileIdentity *id) {
     HANDLE h = CreateFileW(system_name(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    FileIdentity now;
-    bool same = identity_of(h, &now) && now.device == id.device && now.number == id.number;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ok = GetFileInformationByHandle(h, &info) &&
+              (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     CloseHandle(h);
-    return same;
+    if (!ok) return false;
+    id->device = info.dwVolumeSerialNumber;
+    id->number = joined(info.nFileIndexHigh, info.nFileIndexLow);
+    id->size = joined(info.nFileSizeHigh, info.nFileSizeLow);
+    id->modified =
+        static_cast<int64_t>(joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+    return true;
+}
+
+bool file_holds(const char16_t *path, const FileIdentity &id) {
+    FileIdentity now;
+    return file_identity(path, &now) && now.device == id.device && now.number == id.number && now.size == id.size &&
+           now.modified == id.modified;
 }
