@@ -406,11 +406,14 @@ TEST_F(Preserve, PlantedNameIsLeftAloneAndTheCopyTakesTheNextName) {
         {FOREIGN_FILE, false}, {FOREIGN_FILE, true},    {DANGLING_LINK, false},
         {DANGLING_LINK, true}, {LINK_TO_VICTIM, false}, {LINK_TO_VICTIM, true},
     };
-    const std::string victim = dir + "/victim", planted = home("f.$$$");
+    const std::string victim = dir + "/victim";
+    int n = 0;
     for (const Case &c : cases) {
-        std::string label = std::to_string(c.plant) + (c.after_own_copy ? " after" : " before");
+        // A file of its own for each case, whose buffer has no name yet.
+        const std::string file = "f" + std::to_string(n++), planted = home(file + ".$$$");
+        std::string label = file + (c.after_own_copy ? " after" : " before");
         put_file(victim, "victim");
-        edit_modified("f");
+        edit_modified(file);
         if (c.after_own_copy) {
             ASSERT_TRUE(preserve_all());
             ex("w"); // removes the copy; the buffer keeps the name
@@ -427,11 +430,11 @@ TEST_F(Preserve, PlantedNameIsLeftAloneAndTheCopyTakesTheNextName) {
         }
 
         EXPECT_TRUE(preserve_all()) << label;
-        EXPECT_EQ(file_bytes(home("f.$$1")), PRESERVED_AB_C) << label;
+        EXPECT_EQ(file_bytes(home(file + ".$$1")), PRESERVED_AB_C) << label;
         ex("set preserve=safe");
         ex("w");
         ex("set preserve=standard");
-        EXPECT_EQ(file_bytes("f"), "ab\nc\n") << label << ": the write went on";
+        EXPECT_EQ(file_bytes(file), "ab\nc\n") << label << ": the write went on";
 
         struct stat st;
         ASSERT_EQ(lstat(planted.c_str(), &st), 0) << label;
@@ -443,7 +446,7 @@ TEST_F(Preserve, PlantedNameIsLeftAloneAndTheCopyTakesTheNextName) {
             EXPECT_TRUE(S_ISLNK(st.st_mode)) << label;
         }
         EXPECT_EQ(file_bytes(victim), "victim") << label;
-        EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{"f.$$$"}) << label;
+        EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{file + ".$$$"}) << label;
         unlink(planted.c_str());
     }
 }
