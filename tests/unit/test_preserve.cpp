@@ -297,6 +297,19 @@ TEST_F(Preserve, AllCopiesEveryModifiedBufferOncePrivately) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The names in the home directory, so that a copy left half made under a
+// name of its own would show.
+std::vector<std::string> home_listing(const std::string &folder) {
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    if (!d) return names;
+    while (dirent *e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A home directory that takes no file leaves the copy to TMPDIR, made as
 // privately, and the user is told where it went; only when that fails too
 // is a write that needs the copy first (here of a file with a second name)
@@ -327,22 +340,14 @@ TEST_F(Preserve, HomeThatTakesNoFileFallsBackToTheTemporaryDirectory) {
         EXPECT_EQ(file_bytes("f"), "ab\nc\n") << unusable;
         EXPECT_FALSE(current_buffer->flags & BUF_MODIFIED);
         ex("set preserve=standard");
+        // A filter's files go the same way.
+        set_filter_range(current_window, current_buffer->first, line_next(current_buffer->first));
+        filter_lines(current_window, u"sort -r");
+        EXPECT_EQ(lines(), "c|ab") << unusable;
+        EXPECT_EQ(home_listing(dir + "/tmp"), std::vector<std::string>{}) << unusable;
         ASSERT_EQ(unlink("twin"), 0);
         setenv("HOME", (dir + "/home").c_str(), 1);
     }
-}
-
-// The names in the home directory, so that a copy left half made under a
-// name of its own would show.
-std::vector<std::string> home_listing(const std::string &folder) {
-    std::vector<std::string> names;
-    DIR *d = opendir(folder.c_str());
-    if (!d) return names;
-    while (dirent *e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A new copy is a new file that takes the name when complete: a second name
