@@ -75,6 +75,7 @@ void catch_close_signals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // file writes in progress must not fail with EINTR
     for (int s : {SIGHUP, SIGTERM, SIGQUIT, SIGINT}) sigaction(s, &action, nullptr);
+    signal(SIGXFSZ, SIG_IGN); // past a file-size limit a write fails with EFBIG instead of killing the editor
 }
 
 void drain_signal_pipe() {
@@ -157,7 +158,7 @@ ShellRun run_shell(const std::string &command, const posix_spawn_file_actions_t 
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
     sigemptyset(&defaults);
-    for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&defaults, s);
+    for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, s);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);

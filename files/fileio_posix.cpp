@@ -63,3 +63,10 @@ void file_start_writeback(FILE *stream) {
     (void)stream;
 #endif
 }
+
+int64_t file_length(const char16_t *path) {
+    struct stat st;
+    return stat(native_name(path).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool file_cut_back(FILE *stream, int64_t length) { return ftruncate(fileno(stream), static_cast<off_t>(length)) == 0; }

@@ -77,3 +77,11 @@ FILE *file_open(const char16_t *path, const char *mode) {
 
 // The sync at the end writes everything; Windows has no way to start it early.
 void file_start_writeback(FILE *) {}
+
+int64_t file_length(const char16_t *path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(system_name(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+bool file_cut_back(FILE *stream, int64_t length) { return _chsize_s(_fileno(stream), length) == 0; }

@@ -14,7 +14,11 @@ bool file_replaceable(const char16_t *path);
 // Creates a new file beside path exclusively, readable by its owner alone
 // until it has path's permission bits (for a new name, what a new file
 // gets); null when it cannot be made so.  *temp gets its name (owned).
-FILE *file_create_beside(const char16_t *path, char16_t **temp);
+// *refused tells a failure that a write in place would not meet (no new
+// file allowed in the folder, a group that cannot be given, a name too long
+// for the suffix, every candidate name taken) from one that it would (no
+// space left).
+FILE *file_create_beside(const char16_t *path, char16_t **temp, bool *refused = nullptr);
 // Puts what the stream has written on the disk.
 bool file_sync(FILE *stream);
 // Gives temp the name path, the file there before going.

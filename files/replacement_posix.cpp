@@ -52,7 +52,10 @@ bool take_over(int fd, const struct stat *old) {
     return fchmod(fd, old->st_mode & 07777) == 0;
 }
 
-int create_exclusive(const char16_t *path, char16_t **temp) {
+// What keeps a new file from this folder but not a write in place.
+bool refused_here() { return errno == EACCES || errno == EPERM || errno == ENAMETOOLONG; }
+
+int create_exclusive(const char16_t *path, char16_t **temp, bool *refused) {
     size_t folder = folder_length(path);
     for (uint32_t n = 1; n <= CANDIDATES; n++) {
         char16_t *name = beside_name(path, folder, n);
@@ -63,11 +66,26 @@ int create_exclusive(const char16_t *path, char16_t **temp) {
             return fd;
         }
         bool taken = errno == EEXIST;
-        if (!taken) file_error_note();
+        if (!taken) {
+            file_error_note();
+            *refused = refused_here();
+        }
         free_mem(name);
         if (!taken) return -1;
     }
+    *refused = true;
     return -1;
+}
+
+// The new name is on the disk with the folder that holds it.  The rename is
+// done whatever this says: some file systems cannot sync a folder.
+void sync_folder(const char16_t *path) {
+    size_t length = folder_length(path);
+    std::string folder = length ? from_utf16(std::u16string_view(path, length)) : std::string(".");
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 } // namespace
@@ -80,16 +98,20 @@ bool file_replaceable(const char16_t *path) {
            !has_attributes(name);
 }
 
-FILE *file_create_beside(const char16_t *path, char16_t **temp) {
+FILE *file_create_beside(const char16_t *path, char16_t **temp, bool *refused) {
+    bool unused;
+    if (!refused) refused = &unused;
+    *refused = false;
     struct stat old;
     bool exists = stat(native_name(path).c_str(), &old) == 0;
     *temp = nullptr;
-    int fd = create_exclusive(path, temp);
+    int fd = create_exclusive(path, temp, refused);
     if (fd < 0) return nullptr;
     bool ok = exists ? take_over(fd, &old) : fchmod(fd, new_file_mode()) == 0;
     FILE *stream = ok ? fdopen(fd, "wb") : nullptr;
     if (!stream) {
         file_error_note();
+        *refused = refused_here();
         close(fd);
         file_delete(*temp);
         free_mem(*temp);
@@ -105,7 +127,10 @@ bool file_sync(FILE *stream) {
 }
 
 bool file_rename_over(const char16_t *temp, const char16_t *path) {
-    if (rename(native_name(temp).c_str(), native_name(path).c_str()) == 0) return true;
-    file_error_note();
-    return false;
+    if (rename(native_name(temp).c_str(), native_name(path).c_str()) != 0) {
+        file_error_note();
+        return false;
+    }
+    sync_folder(path);
+    return true;
 }

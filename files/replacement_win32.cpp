@@ -34,7 +34,7 @@ bool single_name(const char16_t *path) {
     return one;
 }
 
-HANDLE create_exclusive(const char16_t *path, char16_t **temp) {
+HANDLE create_exclusive(const char16_t *path, char16_t **temp, bool *refused) {
     size_t folder = folder_length(path);
     for (uint32_t n = 1; n <= CANDIDATES; n++) {
         char16_t *name = beside_name(path, folder, n);
@@ -47,10 +47,14 @@ HANDLE create_exclusive(const char16_t *path, char16_t **temp) {
         }
         DWORD error = GetLastError();
         bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-        if (!taken) file_error_note();
+        if (!taken) {
+            file_error_note();
+            *refused = error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE;
+        }
         free_mem(name);
         if (!taken) return INVALID_HANDLE_VALUE;
     }
+    *refused = true;
     return INVALID_HANDLE_VALUE;
 }
 
@@ -62,9 +66,12 @@ bool file_replaceable(const char16_t *path) {
     return (attributes & ~PLAIN_ATTRIBUTES) == 0 && single_name(path);
 }
 
-FILE *file_create_beside(const char16_t *path, char16_t **temp) {
+FILE *file_create_beside(const char16_t *path, char16_t **temp, bool *refused) {
+    bool unused;
+    if (!refused) refused = &unused;
+    *refused = false;
     *temp = nullptr;
-    HANDLE h = create_exclusive(path, temp);
+    HANDLE h = create_exclusive(path, temp, refused);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     FILE *stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;

@@ -81,5 +81,9 @@ FILE *file_open(const char16_t *path, const char *mode);
 // Starts putting what was written to the stream on the disk, without
 // waiting, so that a sync at the end has less left to wait for.
 void file_start_writeback(FILE *stream);
+// The length of the file in bytes; -1 when there is none (or it is unknown).
+int64_t file_length(const char16_t *path);
+// Cuts the open file back to length bytes.
+bool file_cut_back(FILE *stream, int64_t length);
 
 bool check_codepage(Window *window, intptr_t value, bool report);

@@ -132,9 +132,16 @@ bool write_replacing(Window *window, const char16_t *path, Line *first, Line *la
     if (!preserve_before_replace(window)) return false;
     file_error_clear();
     char16_t *temp = nullptr;
-    FILE *stream = file_create_beside(path, &temp);
+    bool refused = false;
+    FILE *stream = file_create_beside(path, &temp, &refused);
     // A folder that takes no new file may still let the file be written.
-    if (!stream) return write_in_place(window, path, first, last, out);
+    // No space or no inode left is the write's failure: in place it would
+    // empty the file first and then fail the same way.
+    if (!stream && refused) return write_in_place(window, path, first, last, out);
+    if (!stream) {
+        show_failure(window, path);
+        return false;
+    }
     TextFile *file = text_attach(stream, current_codetype, buffer_big_endian(window->buffer));
     if (file) file->to_disk = true;
     PutResult result =
@@ -188,13 +195,21 @@ bool text_append_file(Window *window, const char16_t *path, Line *first, Line *l
     if (read_only_refused(window, path, force)) return false;
     show_message(window, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
     file_error_clear();
-    // What is appended cannot be taken back: every line must convert first.
+    // A '?' for a character the code page lacks is no failure that could be
+    // taken back below: every line must convert first.
     if (!range_converts(window, path, first, last)) return false;
+    int64_t old_length = file_length(path);
     TextFile *file = text_open(path, u"a", current_codetype, buffer_big_endian(window->buffer));
     Written written = {};
     PutResult result =
         file ? put_lines(window, file, first, last, buffer_format(window->buffer), false, &written) : PUT_FAILED;
-    bool ok = file && text_close(file) == 0 && result == PUT_DONE;
+    bool ok = file && result == PUT_DONE && text_flush(file);
+    // Part of the lines at the end would pass for a whole file: the file
+    // ends where it did (the mark of a new unicode file goes too), or goes
+    // when the append made it.
+    if (file && !ok) file_cut_back(file->stream, old_length >= 0 ? old_length : 0);
+    if (file && text_close(file) != 0) ok = false;
+    if (file && !ok && old_length < 0) file_delete(path);
     if (ok)
         show_message(window, u"\"%s\" [%s,%s] %ld/%ld", path, current_codetype_name, current_format_name, written.lines,
                      written.chars);

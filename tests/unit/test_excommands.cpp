@@ -23,6 +23,7 @@
 #include "display/driver.h"
 #include "display/windows.h"
 #include "ex/ex.h"
+#include "files/format.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
 #include "tests/harness/screen_setup.h"
@@ -250,6 +251,41 @@ TEST_F(ExCommands, AWriteThatFailsPartWayLeavesTheOldFileAndNothingBesideIt) {
     EXPECT_EQ(entries(), "big|f");
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
     EXPECT_EQ(lines(), "old|" + std::string(200000, 'x'));
+}
+
+// Lines added to the end of a file that stop part way at the limit are
+// taken back: the file ends where it did, in any code type (the mark that
+// starts an empty unicode file goes too), or is not there when it was not.
+TEST_F(ExCommands, AnAppendThatFailsPartWayLeavesTheFileAsItWas) {
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    if (old_limit.rlim_max != RLIM_INFINITY && old_limit.rlim_max < 100000) GTEST_SKIP() << "file size limit";
+    struct Case {
+        const char *codetype;
+        const char *old; // null: no file there yet
+    };
+    const Case cases[] = {{"multibyte", "old\n"}, {"unicode", ""}, {"unicode", nullptr}};
+    for (const Case &c : cases) {
+        unlink("g");
+        if (c.old) put_file("g", c.old);
+        put_file("big", std::string(200000, 'x') + "\n");
+        edit("big");
+        std::u16string setting = u"ct=" + u16(c.codetype);
+        ASSERT_TRUE(param_set_word(current_window, setting.data(), true)) << c.codetype;
+        struct rlimit limit = {100000, old_limit.rlim_max};
+        void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        bool written = text_append_file(current_window, u"g", nullptr, nullptr, false);
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        signal(SIGXFSZ, old_handler);
+        EXPECT_FALSE(written) << c.codetype;
+        EXPECT_EQ(message(), "\"g\" File too large") << c.codetype;
+        if (c.old) {
+            EXPECT_EQ(file_bytes("g"), c.old) << c.codetype;
+        } else {
+            EXPECT_EQ(entries(), "big") << "the file the append made is gone";
+        }
+    }
 }
 
 TEST_F(ExCommands, XitDoesNotLeaveWhenTheWriteFails) {

@@ -558,6 +558,36 @@ TEST_F(Files, ReplacedOrWrittenInPlaceTheFileStaysWhatItWas) {
     }
 }
 
+// When no new file can be made beside it for a reason of the name alone (a
+// name too long to take the suffix, every candidate name planted), the file
+// is still written, in place; the planted files stay as they were.
+TEST_F(Files, NoNewNameBesideItWritesInPlace) {
+    struct Case {
+        const char *what;
+        std::string name;
+        bool planted;
+    };
+    const Case cases[] = {
+        {"a name of 250 bytes", std::string(250, 'n'), false},
+        {"every candidate taken", "f", true},
+    };
+    for (const Case &c : cases) {
+        std::system(("rm -f '" + dir + "'/* '" + dir + "'/.f.*").c_str());
+        put_file(c.name, "old\n");
+        for (int n = 1; c.planted && n <= 100; n++) put_file(".f.qom" + std::to_string(n) + "~", "planted");
+        std::string before = entries();
+        ino_t inode = status(c.name).st_ino;
+        install({u"new"});
+        ASSERT_TRUE(write(c.name)) << c.what;
+        EXPECT_EQ(file_bytes(c.name), "new\r\n") << c.what;
+        EXPECT_EQ(status(c.name).st_ino, inode) << c.what;
+        EXPECT_EQ(entries(), before) << c.what;
+        if (c.planted) {
+            EXPECT_EQ(file_bytes(".f.qom100~"), "planted");
+        }
+    }
+}
+
 // A new file gets the bits the umask leaves, as one the C library makes.
 TEST_F(Files, ANewFileGetsTheBitsTheUmaskLeaves) {
     mode_t old_mask = umask(027);

@@ -260,10 +260,12 @@ TEST_F(Preserve, StandardRenewsAStaleCopy) {
     replace_text(current_window, current_buffer->first, 0, 2, u"n");
     end_command(current_window);
     ASSERT_EQ(link(home("f.$$$").c_str(), (dir + "/older").c_str()), 0);
-    ex("w! /nonexistent/dir/out");
+    put_file("locked", "");
+    chmod("locked", 0444); // written in place, so after a copy
+    ex("w! locked");
     EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
     keys_since_preserve = 60;
-    ex("w! /nonexistent/dir/out");
+    ex("w! locked");
     EXPECT_EQ(file_bytes(home("f.$$$")), std::string("\xff\xfen\0\r\0\n\0c\0\r\0\n\0", 14));
     EXPECT_EQ(file_bytes(dir + "/older"), PRESERVED_AB_C);
 }
