@@ -1,9 +1,14 @@
 // A filter runs between two temporary files: the editor writes the first,
 // the command reads it and writes the second, the editor reads that back.
+// Both hold the buffer's text: each is made for its owner alone under a
+// name nothing else holds and is reached only through the stream that made
+// it, so a file or link planted at a name can neither block the filter nor
+// catch the text.
+#include <cstdio>
+
 #include "console/process.h"
 #include "console/process_platform.h"
 #include "files/format.h"
-#include "files/private.h"
 #include "files/textfile.h"
 #include "text/model.h"
 
@@ -11,34 +16,35 @@ namespace {
 
 const char16_t FILTER_BASE[] = u"dax_out";
 
-bool write_input(const char16_t *name, FilterWriter writer, void *context) {
-    // The input holds the buffer's text: no one else may read it.
-    if (!file_prepare_private(name)) return false;
-    TextFile *file = text_open(name, u"w", CODE_MULTIBYTE);
-    if (!file) return false;
-    if (writer(file, context) < 0) {
-        text_close(file);
-        return false;
-    }
-    return text_close(file) == 0;
+FILE *create_temporary(char16_t **name) {
+    FILE *stream = temp_create(FILTER_BASE, TEMP_HOME, name);
+    return stream ? stream : temp_create(FILTER_BASE, TEMP_FALLBACK, name);
 }
 
 // Output that begins with FF FE is read as unicode by the text layer.
-bool read_output(const char16_t *name, FilterReader reader, void *context) {
-    TextFile *file = text_open(name, u"r", CODE_MULTIBYTE);
+bool read_output(FILE *stream, FilterReader reader, void *context) {
+    TextFile *file = text_attach_reading(stream, CODE_MULTIBYTE);
     if (!file) return false;
     bool ok = reader(file, context) >= 0;
     return text_close(file) == 0 && ok;
 }
 
-bool filter_through(const char16_t *command, char16_t **input, char16_t **output, FilterWriter writer,
+bool filter_through(const char16_t *command, char16_t **input_name, char16_t **output_name, FilterWriter writer,
                     FilterReader reader, void *context) {
-    *input = temp_name(FILTER_BASE);
-    if (!*input || !write_input(*input, writer, context)) return false;
+    FILE *stream = create_temporary(input_name);
+    TextFile *input = stream ? text_attach(stream, CODE_MULTIBYTE) : nullptr;
+    if (!input) return false;
+    bool ok = writer(input, context) >= 0 && text_flush(input);
     // The input exists now, so the output gets the next free suffix.
-    *output = temp_name(FILTER_BASE);
-    if (!*output || !spawn_filter(command, *input, *output)) return false;
-    return read_output(*output, reader, context);
+    FILE *output = ok ? create_temporary(output_name) : nullptr;
+    ok = output && spawn_filter(command, input->stream, output);
+    if (text_close(input) != 0) ok = false;
+    if (!output) return false;
+    if (!ok) {
+        std::fclose(output);
+        return false;
+    }
+    return read_output(output, reader, context);
 }
 
 void remove_temporary(char16_t *name) {

@@ -1,5 +1,6 @@
 // The home directory is HOMEDRIVE followed by HOMEPATH; without either, files
-// go in the current directory.
+// go in the current directory; a private file the home directory cannot take
+// goes to TEMP.
 #include "console/platform.h"
 #include "console/process_platform.h"
 #include "text/growstring.h"
@@ -22,6 +23,14 @@ bool home_directory(GrowString *dir) {
         if (*p == u'/') *p = u'\\';
     if (!gs_format(dir, u"%s%s", drive, path)) return false;
     return is_separator(path[length - 1]) || gs_putc(dir, u'\\');
+}
+
+bool fallback_directory(GrowString *dir) {
+    char16_t temp[HOME_PART_SIZE];
+    size_t length = platform_getenv(u"TEMP", temp, HOME_PART_SIZE);
+    if (length == 0) return false;
+    if (!gs_format(dir, u"%s", temp)) return false;
+    return is_separator(temp[length - 1]) || gs_putc(dir, u'\\');
 }
 
 // Either slash separates directories on Windows: a file edited as

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "text/model.h"
 
@@ -46,6 +47,13 @@ struct TextFile;
 // home directory, with the first free suffix '.$$$', '.$$1', ...  The
 // caller owns it; null when memory ran out.
 char16_t *temp_name(const char16_t *base);
+// Where a private file is made: the home directory, or the temporary
+// directory when the home directory cannot take it.
+enum TempPlace { TEMP_HOME, TEMP_FALLBACK };
+// Creates the first of those names that nothing holds, exclusively and for
+// its owner alone (files/private.h), open for reading and writing; *created
+// gets its name (owned).  Null when no file could be made there.
+FILE *temp_create(const char16_t *base, TempPlace place, char16_t **created);
 
 // What the writer and reader below work on: the lines from first up to,
 // not including, stop go to the command (none when first is stop), and

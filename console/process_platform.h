@@ -2,18 +2,23 @@
 // beside it in console/.
 #pragma once
 
+#include <cstdio>
+
 struct GrowString;
 
 // Appends the directory temporary and preserve files go in, ending in its
 // separator; appends nothing when the current directory is meant.
 bool home_directory(GrowString *dir);
+// Appends the directory private files go in when the home directory takes
+// none, ending in its separator; false when there is none.
+bool fallback_directory(GrowString *dir);
 // What follows the directory part of a file name.
 const char16_t *last_component(const char16_t *path);
 // Runs the command through the system's command interpreter with the file
-// input as its standard input and the file output, made anew, as its
-// standard output and error, and waits for it to end.  False when the
-// output could not be made or the command could not be started.
-bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t *output);
+// input, from its start, as its standard input and the file output as its
+// standard output and error, and waits for it to end.  Both are open for
+// reading and writing.  False when the command could not be started.
+bool spawn_filter(const char16_t *command, FILE *input, FILE *output);
 // What the editor ends each line with in a filter's input: the platform's
 // own text line end, so that the command sees no stray carriage returns.
 extern const char16_t filter_line_end[];

@@ -201,15 +201,11 @@ int run_command(const char16_t *command_line) {
 
 const char16_t filter_line_end[] = u"\n";
 
-// The output holds the buffer's text too: made anew, for its owner only.
-bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t *output) {
-    int in = open(native(input).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    int out = open(native(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
+// The child reads the input from its start; the output is left at its start
+// for the editor to read back.
+bool spawn_filter(const char16_t *command, FILE *input, FILE *output) {
+    int in = fileno(input), out = fileno(output);
+    if (lseek(in, 0, SEEK_SET) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in, 0);
@@ -221,7 +217,5 @@ bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t
     bool ran = run_shell(native(command), &actions) == SHELL_RAN;
     terminal_signal_keys(false);
     posix_spawn_file_actions_destroy(&actions);
-    bool closed = close(in) == 0;
-    closed = close(out) == 0 && closed;
-    return ran && closed;
+    return ran && lseek(out, 0, SEEK_SET) == 0;
 }

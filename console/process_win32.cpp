@@ -1,6 +1,9 @@
 // Child processes and console control events on Win32.
 #include "console/process.h"
 
+#include <cstdio>
+#include <io.h>
+
 #include "console/handle_win32.h"
 #include "console/process_platform.h"
 #include "console/screenbuffer_win32.h"
@@ -75,10 +78,14 @@ int run_command(const char16_t *command_line) {
 
 namespace {
 
-HANDLE open_inheritable(const char16_t *path, DWORD access, DWORD disposition) {
-    SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return CreateFileW(win32_wide(path), access, FILE_SHARE_READ, &inheritable, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+// The child's copy of a stream's handle, sharing its position.
+HANDLE inheritable_copy(FILE *stream) {
+    HANDLE own = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (own == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return INVALID_HANDLE_VALUE;
+    return copy;
 }
 
 // The filter always runs through cmd.exe, whatever "shell" names.  It is
@@ -108,10 +115,13 @@ bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
 
 const char16_t filter_line_end[] = u"\r\n";
 
-bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t *output) {
-    HANDLE in = open_inheritable(input, GENERIC_READ, OPEN_EXISTING);
+// The child reads the input from its start; the output is left at its start
+// for the editor to read back.
+bool spawn_filter(const char16_t *command, FILE *input, FILE *output) {
+    if (_lseeki64(_fileno(input), 0, SEEK_SET) != 0) return false;
+    HANDLE in = inheritable_copy(input);
     if (in == INVALID_HANDLE_VALUE) return false;
-    HANDLE out = open_inheritable(output, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE out = inheritable_copy(output);
     if (out == INVALID_HANDLE_VALUE) {
         CloseHandle(in);
         return false;
@@ -126,5 +136,5 @@ bool spawn_filter(const char16_t *command, const char16_t *input, const char16_t
     screen_show_own();
     bool closed = CloseHandle(in) != 0;
     closed = CloseHandle(out) != 0 && closed;
-    return ran && closed;
+    return ran && closed && _lseeki64(_fileno(output), 0, SEEK_SET) == 0;
 }

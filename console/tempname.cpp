@@ -2,6 +2,7 @@
 // home directory, with a three-character suffix that makes it new.
 #include "console/process.h"
 #include "console/process_platform.h"
+#include "files/private.h"
 #include "files/textfile.h"
 #include "text/growstring.h"
 #include "text/model.h"
@@ -19,11 +20,17 @@ bool append_suffix(GrowString *name, int counter) {
     return gs_putc(name, u'.') && gs_format(name, u"%s", suffix);
 }
 
+// The directory and the base's last component; the length of that stem.
+bool start_name(GrowString *name, const char16_t *base, TempPlace place) {
+    bool in_place = place == TEMP_HOME ? home_directory(name) : fallback_directory(name);
+    return in_place && gs_format(name, u"%s", last_component(base));
+}
+
 } // namespace
 
 char16_t *temp_name(const char16_t *base) {
     GrowString name = {};
-    if (!home_directory(&name) || !gs_format(&name, u"%s", last_component(base))) {
+    if (!start_name(&name, base, TEMP_HOME)) {
         gs_free(&name);
         return nullptr;
     }
@@ -40,4 +47,32 @@ char16_t *temp_name(const char16_t *base) {
     }
     gs_free(&name);
     return result;
+}
+
+// Whatever holds a name, even a link that leads nowhere, only moves the
+// file on to the next suffix: the first name nothing holds is claimed by
+// creating it.
+FILE *temp_create(const char16_t *base, TempPlace place, char16_t **created) {
+    *created = nullptr;
+    GrowString name = {};
+    FILE *stream = nullptr;
+    if (start_name(&name, base, place)) {
+        uint32_t stem = name.length;
+        bool taken = true;
+        for (int counter = 0; counter <= LAST_SUFFIX && taken && !stream; counter++) {
+            name.length = stem;
+            if (!append_suffix(&name, counter)) break;
+            stream = file_create_private(gs_text(&name), &taken);
+        }
+        if (stream) {
+            *created = dup_string(gs_text(&name));
+            if (!*created) {
+                std::fclose(stream);
+                file_delete(gs_text(&name));
+                stream = nullptr;
+            }
+        }
+    }
+    gs_free(&name);
+    return stream;
 }

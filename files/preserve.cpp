@@ -4,6 +4,8 @@
 #include "files/preserve.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "console/process.h"
 #include "core/input.h"
@@ -21,43 +23,113 @@ namespace {
 constexpr int32_t PRESERVE_KEYS = 60;
 enum { PRESERVE_UNSAFE = 0, PRESERVE_STANDARD = 1, PRESERVE_PARANOID = 3 };
 
-// The name stays with the buffer for the rest of the run.
-bool preserve_named(Window *window, Window *report) {
-    Buffer *buffer = window->buffer;
-    if (buffer->preserve_name) return true;
-    buffer->preserve_name = temp_name(buffer->filename ? buffer->filename : u"unnamed");
-    if (!buffer->preserve_name) show_error(report, u"Can't create name for preserve file");
-    return buffer->preserve_name != nullptr;
+// The copy each buffer last put under its preserve name.  A name is the
+// buffer's only while it holds that very file: one deleted after a write may
+// since have been claimed by another buffer or another session, and a file
+// or link planted there is nobody's copy to write over.
+struct Claim {
+    Buffer *buffer;
+    std::u16string name;
+    FileIdentity id;
+};
+std::vector<Claim> claims;
+
+Claim *claim_of(const Buffer *buffer) {
+    if (!buffer->preserve_name) return nullptr;
+    for (Claim &c : claims)
+        if (c.buffer == buffer) return c.name == buffer->preserve_name ? &c : nullptr;
+    return nullptr;
 }
 
-// The copy is made complete under a new name beside the last one and only
-// then takes its name, so that a kill or a full disk during the write leaves
-// the last good copy in place.  It holds the user's text: only its owner may
-// read it.  With no report window nothing is shown (the console's control
-// events, whose handler must leave the screen alone).
-bool preserve_buffer(Window *window, Window *report) {
-    if (!preserve_named(window, report)) return false;
-    const char16_t *name = window->buffer->preserve_name;
-    char16_t *temp = nullptr;
-    FILE *stream = file_create_beside(name, &temp);
-    bool kept_private = stream && file_prepare_private(temp);
-    if (stream && !kept_private) std::fclose(stream);
-    TextFile *file = kept_private ? text_attach(stream, CODE_UNICODE) : nullptr;
-    if (!file) {
-        if (temp) file_delete(temp);
-        free_mem(temp);
-        show_error(report, u"Can't open preserve file %s", name);
-        return false;
+bool copy_is_ours(const Buffer *buffer) {
+    const Claim *c = claim_of(buffer);
+    return c && file_holds(buffer->preserve_name, c->id);
+}
+
+void record_claim(Buffer *buffer, char16_t *name, const FileIdentity &id) {
+    if (name != buffer->preserve_name) {
+        free_mem(buffer->preserve_name);
+        buffer->preserve_name = name;
     }
+    for (Claim &c : claims)
+        if (c.buffer == buffer) {
+            c.name = name;
+            c.id = id;
+            return;
+        }
+    claims.push_back(Claim{buffer, name, id});
+}
+
+// The buffer's text through the stream, which is closed.
+bool write_copy(Window *window, FILE *stream) {
+    TextFile *file = text_attach(stream, CODE_UNICODE);
+    if (!file) return false;
     file->to_disk = true;
-    bool ok =
-        text_write_lines(window, file, nullptr, nullptr, nullptr, nullptr, FORMAT_DOS) && file_rename_over(temp, name);
-    if (!ok) {
-        file_delete(temp);
-        show_error(report, u"Error writing preserve file %s", name);
+    return text_write_lines(window, file, nullptr, nullptr, nullptr, nullptr, FORMAT_DOS);
+}
+
+enum CopyResult { COPY_DONE, COPY_NOT_MADE, COPY_NOT_WRITTEN };
+
+// One try in the place.  The new copy is complete on the disk before it
+// takes the place of the buffer's last one, so that a kill or a full disk
+// during the write leaves that one whole; a partial copy is removed.
+CopyResult copy_in(Window *window, TempPlace place, char16_t **failed_name) {
+    Buffer *buffer = window->buffer;
+    bool replacing = copy_is_ours(buffer);
+    char16_t *name = nullptr;
+    FILE *stream = temp_create(buffer->filename ? buffer->filename : u"unnamed", place, &name);
+    if (!stream) return COPY_NOT_MADE;
+    // Known once complete, as the name will hold it after the rename.
+    FileIdentity id;
+    if (!write_copy(window, stream) || !file_identity(name, &id)) {
+        file_delete(name);
+        free_mem(*failed_name);
+        *failed_name = name;
+        return COPY_NOT_WRITTEN;
     }
-    free_mem(temp);
-    return ok;
+    if (replacing && file_rename_over(name, buffer->preserve_name)) {
+        free_mem(name);
+        name = buffer->preserve_name;
+    } else if (replacing) {
+        // In another directory the new copy keeps its own name; the old
+        // one, now out of date, goes.
+        file_delete(buffer->preserve_name);
+    }
+    record_claim(buffer, name, id);
+    return COPY_DONE;
+}
+
+// The home directory first; one that is missing, read-only or full leaves
+// the copy to the temporary directory, and the user is told where it went.
+// With no report window nothing is shown (the console's control events,
+// whose handler must leave the screen alone).
+bool preserve_buffer(Window *window, Window *report) {
+    char16_t *failed = nullptr;
+    CopyResult result = copy_in(window, TEMP_HOME, &failed);
+    if (result != COPY_DONE) {
+        CopyResult second = copy_in(window, TEMP_FALLBACK, &failed);
+        if (second == COPY_DONE)
+            show_message(report, u"The home directory took no preserve file: kept as %s",
+                         window->buffer->preserve_name);
+        if (second != COPY_NOT_MADE) result = second;
+    }
+    Buffer *buffer = window->buffer;
+    if (result != COPY_DONE) {
+        // The name of the last copy, which is still there; else the name a
+        // new copy would have had in the home directory.
+        bool kept = copy_is_ours(buffer);
+        char16_t *meant = kept ? nullptr : temp_name(buffer->filename ? buffer->filename : u"unnamed");
+        const char16_t *shown = kept ? buffer->preserve_name : meant ? meant : failed;
+        if (!shown)
+            show_error(report, u"Can't create name for preserve file");
+        else if (result == COPY_NOT_WRITTEN)
+            show_error(report, u"Error writing preserve file %s", shown);
+        else
+            show_error(report, u"Can't open preserve file %s", shown);
+        free_mem(meant);
+    }
+    free_mem(failed);
+    return result == COPY_DONE;
 }
 
 bool seen_before(Window *start, Window *window) {
@@ -71,8 +143,7 @@ bool seen_before(Window *start, Window *window) {
 bool preserve_before_write(Window *window) {
     int32_t mode = param_value(P_PRESERVE);
     if (mode == PRESERVE_UNSAFE) return true;
-    const char16_t *name = window->buffer->preserve_name;
-    if (mode == PRESERVE_STANDARD && name && file_exists(name) && keys_since_preserve < PRESERVE_KEYS) return true;
+    if (mode == PRESERVE_STANDARD && copy_is_ours(window->buffer) && keys_since_preserve < PRESERVE_KEYS) return true;
     return preserve_buffer(window, window);
 }
 

@@ -183,6 +183,12 @@ TextFile *text_attach(FILE *stream, int32_t codetype, bool big_endian) {
     return f;
 }
 
+TextFile *text_attach_reading(FILE *stream, int32_t codetype) {
+    TextFile *f = new_handle(stream, codetype, false, false);
+    if (f) start_reading(f, codetype);
+    return f;
+}
+
 int text_close(TextFile *f) {
     bool ok = !f->writing || text_flush(f);
     if (std::fclose(f->stream) != 0) {

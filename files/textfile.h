@@ -52,6 +52,9 @@ bool text_next_block(TextFile *file);
 // Writing into a stream already open for writing (binary), which the handle
 // then owns; null (the stream closed) when even the byte-order mark fails.
 TextFile *text_attach(FILE *stream, int32_t codetype, bool big_endian = false);
+// Reading from a stream open for reading (binary) at its start, which the
+// handle then owns, as text_open reads a file; null when memory ran out.
+TextFile *text_attach_reading(FILE *stream, int32_t codetype);
 // Encodes length characters and writes them.  With the multibyte code type
 // a character the code page cannot hold becomes '?' and clears *exact.
 bool text_write_text(TextFile *file, const char16_t *text, size_t length, bool *exact);

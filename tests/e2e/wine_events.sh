@@ -68,15 +68,21 @@ done
 ls -A "$home" | grep -F '.qom' && fail "a copy was left under the name it was made with"
 
 # A filter runs while the editor keeps the console, and Ctrl-C stops it all
-# the same (left to run, it would outlast every wait here).
+# the same (left to run, it would outlast every wait here).  A file left at
+# its first temporary name only moves it to the next.
+printf 'left\n' >"${home}dax_out.\$\$\$"
 tm send-keys -t qom '!!ping -n 60 127.0.0.1' Enter
 sleep 2
 tm send-keys -t qom C-c
 wait_row 1 "Pinging 127.0.0.1 [127.0.0.1] with 32 bytes of data:"
 tm send-keys -t qom ':w! pinged' Enter
 wait_text '"pinged" [multibyte,dos]'
+# That message comes before the write as well as after it.
+for _ in $(seq 50); do [ -f "$work/cwd/pinged" ] && break; sleep 0.1; done
 replies=$(grep -c "Reply from" "$work/cwd/pinged")
 [ "$replies" -lt 60 ] || fail "the filter ran to its end: $replies replies"
+[ "$(cat "${home}dax_out.\$\$\$")" = left ] || fail "the file at the filter's name was changed"
+rm -f "${home}dax_out.\$\$\$"
 [ -f "$work/status" ] && fail "Ctrl-C during a filter ended qom"
 tm send-keys -t qom ':q!' Enter
 wait_status 0

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,8 +99,13 @@ class Preserve : public ::testing::Test {
         ASSERT_EQ(getcwd(old_dir, sizeof old_dir), old_dir);
         ASSERT_EQ(mkdir((dir + "/work").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((dir + "/home").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
         ASSERT_EQ(chdir((dir + "/work").c_str()), 0);
         setenv("HOME", (dir + "/home").c_str(), 1);
+        const char *tmpdir = getenv("TMPDIR");
+        had_tmpdir = tmpdir != nullptr;
+        if (tmpdir) old_tmpdir = tmpdir;
+        setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
         open_screen();
     }
 
@@ -111,6 +117,10 @@ class Preserve : public ::testing::Test {
             setenv("HOME", old_home.c_str(), 1);
         else
             unsetenv("HOME");
+        if (had_tmpdir)
+            setenv("TMPDIR", old_tmpdir.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
     }
 
@@ -165,8 +175,8 @@ class Preserve : public ::testing::Test {
     }
 
     std::string dir;
-    std::string old_home;
-    bool had_home = false;
+    std::string old_home, old_tmpdir;
+    bool had_home = false, had_tmpdir = false;
     char old_dir[4096];
 };
 
@@ -241,18 +251,23 @@ TEST_F(Preserve, ParameterDecidesTheCopyBeforeAWrite) {
 }
 
 // With "standard" a copy that is there and not older than sixty keys is
-// good enough; otherwise the write makes a new one.
+// good enough; otherwise the write makes a new one, a new file in its place
+// (a second name keeps the one it replaced).
 TEST_F(Preserve, StandardRenewsAStaleCopy) {
     edit_modified("f");
     ASSERT_TRUE(preserve_all());
-    put_file(home("f.$$$"), "stale");
+    ASSERT_TRUE(begin_command(current_window));
+    replace_text(current_window, current_buffer->first, 0, 2, u"n");
+    end_command(current_window);
+    ASSERT_EQ(link(home("f.$$$").c_str(), (dir + "/older").c_str()), 0);
     put_file("locked", "");
     chmod("locked", 0444); // written in place, so after a copy
     ex("w! locked");
-    EXPECT_EQ(file_bytes(home("f.$$$")), "stale");
+    EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
     keys_since_preserve = 60;
     ex("w! locked");
-    EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
+    EXPECT_EQ(file_bytes(home("f.$$$")), std::string("\xff\xfen\0\r\0\n\0c\0\r\0\n\0", 14));
+    EXPECT_EQ(file_bytes(dir + "/older"), PRESERVED_AB_C);
 }
 
 TEST_F(Preserve, AllCopiesEveryModifiedBufferOncePrivately) {
@@ -284,24 +299,6 @@ TEST_F(Preserve, AllCopiesEveryModifiedBufferOncePrivately) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-// A file written in place (here one with a second name) needs the copy
-// first; one replaced whole stays as it was until the new one is complete,
-// and is written without a copy.
-TEST_F(Preserve, MissingHomeDirectoryFailsAndStopsTheWrite) {
-    edit_modified("f");
-    ASSERT_EQ(link("f", "twin"), 0);
-    setenv("HOME", (dir + "/gone").c_str(), 1);
-    EXPECT_FALSE(preserve_all());
-    EXPECT_EQ(message(), "Can't open preserve file " + dir + "/gone/f.$$$");
-    ex("w");
-    EXPECT_EQ(file_bytes("f"), "x\ny\n") << "the write is abandoned";
-    EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
-    ASSERT_EQ(unlink("twin"), 0);
-    ex("w");
-    EXPECT_EQ(file_bytes("f"), "ab\nc\n");
-    EXPECT_FALSE(current_buffer->flags & BUF_MODIFIED);
-}
-
 // The names in the home directory, so that a copy left half made under a
 // name of its own would show.
 std::vector<std::string> home_listing(const std::string &folder) {
@@ -315,17 +312,60 @@ std::vector<std::string> home_listing(const std::string &folder) {
     return names;
 }
 
+// A home directory that takes no file leaves the copy to TMPDIR, made as
+// privately, and the user is told where it went; only when that fails too
+// is a write that needs the copy first (here of a file with a second name)
+// abandoned.
+TEST_F(Preserve, HomeThatTakesNoFileFallsBackToTheTemporaryDirectory) {
+    put_file(dir + "/plain", "");
+    const char *unusable_homes[] = {"/gone", "/plain"};
+    for (const char *unusable : unusable_homes) {
+        edit_modified("f");
+        ASSERT_EQ(link("f", "twin"), 0);
+        setenv("HOME", (dir + unusable).c_str(), 1);
+        setenv("TMPDIR", (dir + "/gone-too").c_str(), 1);
+        EXPECT_FALSE(preserve_all()) << unusable;
+        EXPECT_EQ(message(), "Can't open preserve file " + dir + unusable + "/f.$$$");
+        ex("w");
+        EXPECT_EQ(file_bytes("f"), "x\ny\n") << "the write is abandoned";
+        EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
+
+        setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+        EXPECT_TRUE(preserve_all()) << unusable;
+        EXPECT_EQ(message(), "The home directory took no preserve file: kept as " + dir + "/tmp/f.$$$");
+        EXPECT_EQ(file_bytes(dir + "/tmp/f.$$$"), PRESERVED_AB_C);
+        struct stat st;
+        ASSERT_EQ(stat((dir + "/tmp/f.$$$").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ex("set preserve=safe");
+        ex("w");
+        EXPECT_EQ(file_bytes("f"), "ab\nc\n") << unusable;
+        EXPECT_FALSE(current_buffer->flags & BUF_MODIFIED);
+        ex("set preserve=standard");
+        // A filter's files go the same way.
+        set_filter_range(current_window, current_buffer->first, line_next(current_buffer->first));
+        filter_lines(current_window, u"sort -r");
+        EXPECT_EQ(lines(), "c|ab") << unusable;
+        EXPECT_EQ(home_listing(dir + "/tmp"), std::vector<std::string>{}) << unusable;
+        ASSERT_EQ(unlink("twin"), 0);
+        setenv("HOME", (dir + "/home").c_str(), 1);
+    }
+}
+
 // A new copy is a new file that takes the name when complete: a second name
 // of the old copy (as a reader holding it open) still sees the old text, and
 // nothing else is left in the home directory.
 TEST_F(Preserve, NewCopyTakesTheNameOnlyWhenComplete) {
     edit_modified("f");
-    put_file(home("f.$$$"), "last good copy");
-    current_buffer->preserve_name = dup_string(u16(home("f.$$$")).c_str());
+    ASSERT_TRUE(preserve_all());
     ASSERT_EQ(link(home("f.$$$").c_str(), (dir + "/old").c_str()), 0);
+    Window *w = current_window;
+    ASSERT_TRUE(begin_command(w));
+    replace_text(w, current_buffer->first, 0, 2, u"n");
+    end_command(w);
     EXPECT_TRUE(preserve_all());
-    EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
-    EXPECT_EQ(file_bytes(dir + "/old"), "last good copy") << "the old copy was written over in place";
+    EXPECT_EQ(file_bytes(home("f.$$$")), std::string("\xff\xfen\0\r\0\n\0c\0\r\0\n\0", 14));
+    EXPECT_EQ(file_bytes(dir + "/old"), PRESERVED_AB_C) << "the old copy was written over in place";
     EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{"f.$$$"});
 }
 
@@ -354,8 +394,158 @@ TEST_F(Preserve, FailedWriteKeepsTheLastGoodCopy) {
     EXPECT_EQ(message(), "Error writing preserve file " + home("f.$$$"));
     EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
     EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{"f.$$$"});
+    EXPECT_EQ(home_listing(dir + "/tmp"), std::vector<std::string>{}) << "no partial copy in TMPDIR either";
     EXPECT_TRUE(preserve_all()) << "the next try, with room, succeeds";
     EXPECT_EQ(file_bytes(home("f.$$$")).size(), 2 + (4000 + 2 + 1 + 2) * 2u);
+}
+
+// What someone else left at a preserve name is never written into, through
+// or over: a file of another user, a link leading nowhere, a link to a file
+// of the user's.  The copy takes the next free name and writes go on, both
+// for a buffer's first copy and for one whose own copy a write removed.
+TEST_F(Preserve, PlantedNameIsLeftAloneAndTheCopyTakesTheNextName) {
+    enum Plant { FOREIGN_FILE, DANGLING_LINK, LINK_TO_VICTIM };
+    struct Case {
+        Plant plant;
+        bool after_own_copy; // planted where the buffer's own copy was
+    };
+    const Case cases[] = {
+        {FOREIGN_FILE, false}, {FOREIGN_FILE, true},    {DANGLING_LINK, false},
+        {DANGLING_LINK, true}, {LINK_TO_VICTIM, false}, {LINK_TO_VICTIM, true},
+    };
+    const std::string victim = dir + "/victim";
+    int n = 0;
+    for (const Case &c : cases) {
+        // A file of its own for each case, whose buffer has no name yet.
+        const std::string file = "f" + std::to_string(n++), planted = home(file + ".$$$");
+        std::string label = file + (c.after_own_copy ? " after" : " before");
+        put_file(victim, "victim");
+        edit_modified(file);
+        if (c.after_own_copy) {
+            ASSERT_TRUE(preserve_all());
+            ex("w"); // removes the copy; the buffer keeps the name
+            ASSERT_FALSE(exists(planted)) << label;
+            ASSERT_TRUE(begin_command(current_window));
+            replace_text(current_window, current_buffer->first, 0, 2, u"ab");
+            end_command(current_window);
+        }
+        if (c.plant == FOREIGN_FILE) {
+            put_file(planted, "theirs");
+            ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+        } else {
+            ASSERT_EQ(symlink(c.plant == DANGLING_LINK ? "/nowhere" : victim.c_str(), planted.c_str()), 0);
+        }
+
+        EXPECT_TRUE(preserve_all()) << label;
+        EXPECT_EQ(file_bytes(home(file + ".$$1")), PRESERVED_AB_C) << label;
+        ex("set preserve=safe");
+        ex("w");
+        ex("set preserve=standard");
+        EXPECT_EQ(file_bytes(file), "ab\nc\n") << label << ": the write went on";
+
+        struct stat st;
+        ASSERT_EQ(lstat(planted.c_str(), &st), 0) << label;
+        if (c.plant == FOREIGN_FILE) {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << label;
+            EXPECT_EQ(st.st_uid, 65534u) << label;
+            EXPECT_EQ(file_bytes(planted), "theirs") << label;
+        } else {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << label;
+        }
+        EXPECT_EQ(file_bytes(victim), "victim") << label;
+        EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{file + ".$$$"}) << label;
+        unlink(planted.c_str());
+    }
+}
+
+// Someone who can change the home directory swaps links to a file of the
+// user's in and out at the names a copy could take, while copies are made
+// over and over: the file never receives the text.
+TEST_F(Preserve, LinksSwappedInDuringCopiesNeverRedirectThem) {
+    const std::string victim = dir + "/victim";
+    put_file(victim, "victim");
+    edit_modified("f");
+    pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        const std::string names[] = {home("f.$$$"), home("f.$$1"), home("f.$$2"), home("f.$$3")};
+        for (;;)
+            for (const std::string &n : names) {
+                unlink(n.c_str());
+                if (symlink(victim.c_str(), n.c_str()) != 0) {
+                    // Taken again by the editor meanwhile.
+                }
+            }
+    }
+    for (int i = 0; i < 200; i++) {
+        preserve_all();
+        ASSERT_EQ(file_bytes(victim), "victim") << "copy " << i;
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(file_bytes(victim), "victim");
+    EXPECT_TRUE(preserve_all());
+    EXPECT_EQ(file_bytes(utf8(current_buffer->preserve_name)), PRESERVED_AB_C);
+}
+
+// Two files of one name in two directories are two buffers with two
+// copies, also when one buffer's copy was removed by a write and the other
+// buffer then took the free name: each writes only its own.
+TEST_F(Preserve, SameBaseNameInTwoDirectoriesKeepsTwoCopies) {
+    ASSERT_EQ(mkdir("d1", 0700), 0);
+    ASSERT_EQ(mkdir("d2", 0700), 0);
+    edit_modified("d1/notes.txt");
+    Window *first = current_window;
+    Window *second = split_window(first);
+    ASSERT_NE(second, nullptr);
+    attach_buffer(second, new_buffer());
+    auto select = [](Window *w) {
+        current_window = w;
+        current_buffer = w->buffer;
+    };
+    auto retype = [](Window *w, const char16_t *text) {
+        ASSERT_TRUE(begin_command(w));
+        replace_text(w, w->buffer->first, 0, static_cast<int32_t>(wstr_len(w->buffer->first->text)), text);
+        end_command(w);
+    };
+    auto copy_of = [](const std::string &line) {
+        std::string out = "\xff\xfe";
+        for (char ch : line + "\r\nc\r\n") out += std::string{ch, '\0'};
+        return out;
+    };
+    select(second);
+    put_file("d2/notes.txt", "x\nc\n");
+    ex("e d2/notes.txt"); // not modified yet: no copy and no name
+
+    select(first);
+    ASSERT_TRUE(preserve_all());
+    EXPECT_EQ(utf8(first->buffer->preserve_name), home("notes.txt.$$$"));
+    ex("w"); // the copy goes; the name stays with its buffer
+    retype(second, u"B");
+    ASSERT_TRUE(preserve_all());
+    EXPECT_EQ(utf8(second->buffer->preserve_name), home("notes.txt.$$$")) << "the free name is the other's now";
+    retype(first, u"A");
+    retype(second, u"BB");
+    ASSERT_TRUE(preserve_all());
+    EXPECT_EQ(file_bytes(home("notes.txt.$$$")), copy_of("BB"));
+    EXPECT_EQ(utf8(first->buffer->preserve_name), home("notes.txt.$$1"));
+    EXPECT_EQ(file_bytes(home("notes.txt.$$1")), copy_of("A"));
+}
+
+// A name at which something is left is skipped by a filter as well: its
+// temporary files are new files of their own, private to the user.
+TEST_F(Preserve, FilterSkipsNamesThatAreTakenAndKeepsItsFilesPrivate) {
+    const std::string victim = dir + "/victim";
+    put_file(victim, "victim");
+    ASSERT_EQ(symlink("/nowhere", home("dax_out.$$$").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), home("dax_out.$$1").c_str()), 0);
+    edit_modified("f");
+    set_filter_range(current_window, current_buffer->first, current_buffer->first);
+    filter_lines(current_window, u"cat; stat -L -c %a /dev/stdin /dev/stdout");
+    EXPECT_EQ(lines(), "ab|600|600|c");
+    EXPECT_EQ(file_bytes(victim), "victim");
+    EXPECT_EQ(home_listing(dir + "/home"), (std::vector<std::string>{"dax_out.$$$", "dax_out.$$1"}))
+        << "the links stay, the filter's own files are gone";
 }
 
 // Which control event ends the editor: Ctrl-C and Ctrl-Break only while it
