@@ -99,6 +99,14 @@ CopyResult copy_in(Window *window, TempPlace place, char16_t **failed_name) {
     return COPY_DONE;
 }
 
+} // namespace
+
+void preserve_discard(Buffer *buffer) {
+    if (copy_is_ours(buffer)) file_delete(buffer->preserve_name);
+}
+
+namespace {
+
 // The home directory first; one that is missing, read-only or full leaves
 // the copy to the temporary directory, and the user is told where it went.
 // With no report window nothing is shown (the console's control events,

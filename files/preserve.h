@@ -1,6 +1,7 @@
 // Preserve files.
 #pragma once
 
+struct Buffer;
 struct Window;
 
 // Writes the preserve file of every modified buffer; true when all were
@@ -14,3 +15,7 @@ bool preserve_before_write(Window *window);
 // was until the new one is complete: only "paranoid", whose copy outlives
 // the write, still makes one.
 bool preserve_before_replace(Window *window);
+// The buffer was written: its copy goes, if the name still holds the copy
+// the buffer put there (another buffer or session may have claimed the name
+// since, or someone planted a file there).
+void preserve_discard(Buffer *buffer);

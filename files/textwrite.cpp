@@ -182,7 +182,7 @@ bool text_write_file(Window *window, const char16_t *path, Line *first, Line *la
     if (!ok) return false;
     show_message(window, u"\"%s\" [%s,%s] %ld/%ld", path, current_codetype_name, current_format_name, written.lines,
                  written.chars);
-    if (param_value(P_PRESERVE) < 3 && buffer->preserve_name) file_delete(buffer->preserve_name);
+    if (param_value(P_PRESERVE) < 3) preserve_discard(buffer);
     if (whole_buffer(buffer, first, last)) {
         buffer->flags &= ~BUF_MODIFIED;
         form_written(buffer, path);

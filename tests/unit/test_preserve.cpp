@@ -524,6 +524,9 @@ TEST_F(Preserve, SameBaseNameInTwoDirectoriesKeepsTwoCopies) {
     retype(second, u"B");
     ASSERT_TRUE(preserve_all());
     EXPECT_EQ(utf8(second->buffer->preserve_name), home("notes.txt.$$$")) << "the free name is the other's now";
+    select(first);
+    ex("w"); // the name the first buffer had is not its copy any more
+    EXPECT_EQ(file_bytes(home("notes.txt.$$$")), copy_of("B"));
     retype(first, u"A");
     retype(second, u"BB");
     ASSERT_TRUE(preserve_all());
