@@ -26,7 +26,13 @@ void on_fatal_signal(int signal) {
     // program at once, as the first would have.
     if (restore_terminal) restore_terminal();
     // A fault inside the allocator leaves its lock held, and the preserve
-    // would wait on it for ever: the alarm ends that wait.
+    // would wait on it for ever: the alarm ends that wait.  Its signal is
+    // otherwise taken for an order to end in good order, so it gets its
+    // default back first.
+    struct sigaction end = {};
+    end.sa_handler = SIG_DFL;
+    sigemptyset(&end.sa_mask);
+    sigaction(SIGALRM, &end, nullptr);
     alarm(PRESERVE_SECONDS);
     preserve_all(false); // the terminal is the shell's again: nothing is drawn
     raise(signal);       // delivered with the default action once this returns

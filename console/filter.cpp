@@ -15,6 +15,8 @@
 namespace {
 
 const char16_t FILTER_BASE[] = u"dax_out";
+// The names of the running filter's files, once made.
+char16_t **running[2] = {nullptr, nullptr};
 
 FILE *create_temporary(char16_t **name) {
     FILE *stream = temp_create(FILTER_BASE, TEMP_HOME, name);
@@ -55,9 +57,17 @@ void remove_temporary(char16_t *name) {
 
 } // namespace
 
+void filter_remove_temporaries() {
+    for (char16_t **name : running)
+        if (name && *name) file_delete(*name);
+}
+
 bool run_filter(const char16_t *command, FilterWriter writer, FilterReader reader, void *context) {
     char16_t *input = nullptr, *output = nullptr;
+    running[0] = &input;
+    running[1] = &output;
     bool ok = filter_through(command, &input, &output, writer, reader, context);
+    running[0] = running[1] = nullptr;
     remove_temporary(input);
     remove_temporary(output);
     return ok;

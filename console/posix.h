@@ -6,15 +6,16 @@
 // argv[0], set by main before anything else runs.
 extern const char *posix_argv0;
 
-// Starts catching SIGHUP, SIGTERM, SIGQUIT and SIGINT (noting them only) if
-// nothing did yet, so that none ends the program with the terminal still raw.
+// Starts catching SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGQUIT and
+// SIGINT (noting them only) if nothing did yet, so that none ends the program
+// with the terminal still raw.
 void ctrl_signals_catch();
 // A descriptor that becomes readable when one of them arrives; -1 before
 // the handler is installed.
 int ctrl_signal_fd();
 // What a noted signal asks of the key wait, once the handler is installed:
-// SIGQUIT the quit, SIGHUP and SIGTERM the console's close event, SIGINT an
-// interrupt.  Reading it empties the descriptor above.
+// SIGQUIT the quit, SIGINT an interrupt, the others the console's close
+// event.  Reading it empties the descriptor above.
 enum CtrlSignal { SIGNAL_NONE, SIGNAL_INTERRUPT, SIGNAL_CLOSE, SIGNAL_QUIT };
 CtrlSignal ctrl_signal_take();
 // Preserves the modified buffers, gives the console back and ends the

@@ -19,6 +19,9 @@ const char16_t *last_component(const char16_t *path);
 // standard output and error, and waits for it to end.  Both are open for
 // reading and writing.  False when the command could not be started.
 bool spawn_filter(const char16_t *command, FILE *input, FILE *output);
+// Removes the running filter's temporary files, which hold the buffer's
+// text, for an end of the editor that cannot wait for the filter.
+void filter_remove_temporaries();
 // What the editor ends each line with in a filter's input: the platform's
 // own text line end, so that the command sees no stray carriage returns.
 extern const char16_t filter_line_end[];

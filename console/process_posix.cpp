@@ -1,15 +1,17 @@
 // Child processes and the asynchronous signals on POSIX.  SIGHUP (the
-// terminal went away) and SIGTERM stand for the console's close event,
-// SIGQUIT for a quit that keeps the user's text, SIGINT for an interrupt,
-// never an exit.  Their handler only notes them, and the key wait of the
-// terminal layer acts on them on the main thread, where the editor's state
-// is whole.  Ctrl-C is a key here: the terminal's signal keys are off while
-// the editor runs.
+// terminal went away), SIGTERM and the others whose default would end the
+// editor with nothing kept (SIGUSR1, SIGUSR2, SIGALRM) stand for the
+// console's close event, SIGQUIT for a quit that keeps the user's text,
+// SIGINT for an interrupt, never an exit.  Their handler only notes them,
+// and the key wait of the terminal layer, or the wait for a child, acts on
+// them on the main thread, where the editor's state is whole.  Ctrl-C is a
+// key here: the terminal's signal keys are off while the editor runs.
 #include "console/process.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -35,6 +37,15 @@ volatile sig_atomic_t quit_pending = 0;
 volatile sig_atomic_t interrupt_pending = 0;
 bool handler_installed = false;
 
+void wake_waiter() {
+    if (signal_pipe[1] >= 0) {
+        char byte = 1;
+        if (write(signal_pipe[1], &byte, 1) < 0) {
+            // The pipe is full: a wake-up is already waiting.
+        }
+    }
+}
+
 void on_signal(int signal) {
     int saved = errno;
     if (signal == SIGQUIT)
@@ -43,12 +54,13 @@ void on_signal(int signal) {
         interrupt_pending = 1;
     else
         close_pending = 1;
-    if (signal_pipe[1] >= 0) {
-        char byte = 1;
-        if (write(signal_pipe[1], &byte, 1) < 0) {
-            // The pipe is full: a wake-up is already waiting.
-        }
-    }
+    wake_waiter();
+    errno = saved;
+}
+
+void on_child_end(int) {
+    int saved = errno;
+    wake_waiter();
     errno = saved;
 }
 
@@ -74,7 +86,7 @@ void catch_close_signals() {
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART; // file writes in progress must not fail with EINTR
-    for (int s : {SIGHUP, SIGTERM, SIGQUIT, SIGINT}) sigaction(s, &action, nullptr);
+    for (int s : {SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGQUIT, SIGINT}) sigaction(s, &action, nullptr);
     signal(SIGXFSZ, SIG_IGN); // past a file-size limit a write fails with EFBIG instead of killing the editor
 }
 
@@ -147,12 +159,47 @@ void quit_by_signal(int signal) {
 
 namespace {
 
-enum ShellRun { SHELL_NOT_STARTED, SHELL_RAN, SHELL_STOPPED };
+enum ShellRun { SHELL_NOT_STARTED, SHELL_RAN, SHELL_STOPPED, SHELL_CLOSED };
+
+// Waits for the child to end, or for a close signal: the terminal that went
+// away or an order to end is not put off until the child is done.  The end
+// of the child wakes the same pipe the signals do.  False when the close
+// came first, the child still running.
+bool wait_for_child(pid_t pid, int *status) {
+    if (signal_pipe[0] < 0) {
+        while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+        }
+        return true;
+    }
+    struct sigaction action = {}, old;
+    action.sa_handler = on_child_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &action, &old);
+    bool ended = false;
+    while (!ended) {
+        drain_signal_pipe(); // what a signal asks stays noted in its flag
+        pid_t got = waitpid(pid, status, WNOHANG);
+        ended = got == pid || (got < 0 && errno != EINTR);
+        if (ended || (close_pending && handler_installed)) break;
+        struct pollfd wake = {signal_pipe[0], POLLIN, 0};
+        poll(&wake, 1, -1);
+    }
+    sigaction(SIGCHLD, &old, nullptr);
+    return ended;
+}
+
+// The close event, taken at once: the buffers are preserved and the editor
+// ends, leaving the child to the end of the terminal.
+[[noreturn]] void close_now() {
+    ctrl_handler(CTRL_EVENT_CLOSE);
+    platform_exit(0);
+}
 
 // The child runs "/bin/sh -c" with the text as one argument: the shell sees
 // it exactly as typed, with no quoting to get wrong.  The editor waits for
-// it; its exit status plays no part, but an end by a signal (the user's
-// Ctrl-C) is told apart.
+// it, unless told to end meanwhile; its exit status plays no part, but an
+// end by a signal (the user's Ctrl-C) is told apart.
 ShellRun run_shell(const std::string &command, const posix_spawn_file_actions_t *actions) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -178,16 +225,17 @@ ShellRun run_shell(const std::string &command, const posix_spawn_file_actions_t 
     pid_t pid;
     int failed = posix_spawn(&pid, "/bin/sh", actions, &attributes, argv, environ);
     int status = 0;
+    bool ended = true;
     if (!failed) {
         ctrl_child_running(true);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        ended = wait_for_child(pid, &status);
         ctrl_child_running(false);
     }
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     posix_spawnattr_destroy(&attributes);
     if (failed) return SHELL_NOT_STARTED;
+    if (!ended) return SHELL_CLOSED;
     return WIFSIGNALED(status) ? SHELL_STOPPED : SHELL_RAN;
 }
 
@@ -196,7 +244,9 @@ std::string native(const char16_t *text) { return from_utf16(std::u16string_view
 } // namespace
 
 int run_command(const char16_t *command_line) {
-    return run_shell(native(command_line), nullptr) == SHELL_NOT_STARTED ? 1 : 0;
+    ShellRun run = run_shell(native(command_line), nullptr);
+    if (run == SHELL_CLOSED) close_now();
+    return run == SHELL_NOT_STARTED ? 1 : 0;
 }
 
 const char16_t filter_line_end[] = u"\n";
@@ -214,8 +264,13 @@ bool spawn_filter(const char16_t *command, FILE *input, FILE *output) {
     // The terminal stays the editor's, but Ctrl-C typed meanwhile is for the
     // filter; one stopped so leaves the lines as they were.
     terminal_signal_keys(true);
-    bool ran = run_shell(native(command), &actions) == SHELL_RAN;
+    ShellRun run = run_shell(native(command), &actions);
     terminal_signal_keys(false);
     posix_spawn_file_actions_destroy(&actions);
-    return ran && lseek(out, 0, SEEK_SET) == 0;
+    if (run == SHELL_CLOSED) {
+        // The preserve files keep the text the filter's files hold.
+        filter_remove_temporaries();
+        close_now();
+    }
+    return run == SHELL_RAN && lseek(out, 0, SEEK_SET) == 0;
 }

@@ -7,6 +7,7 @@
 #include "console/handle_win32.h"
 #include "console/process_platform.h"
 #include "console/screenbuffer_win32.h"
+#include "console/shellquote.h"
 #include "text/growstring.h"
 #include "text/model.h"
 
@@ -94,7 +95,7 @@ bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
     GrowString line = {};
     bool started = false;
     // gs_text gives the string its terminator in its own storage.
-    if (gs_format(&line, u"cmd.exe /C %s", command) && gs_text(&line) == line.chars) {
+    if (cmd_command_line(&line, u"cmd.exe", command) && gs_text(&line) == line.chars) {
         STARTUPINFOW start = {};
         start.cb = sizeof start;
         start.dwFlags = STARTF_USESTDHANDLES;

@@ -5,6 +5,7 @@
 #include "display/message.h"
 #include "ex/ex.h"
 #include "ex/parse.h"
+#include "ex/shell.h"
 #include "files/textfile.h"
 #include "text/growstring.h"
 #include "text/marks.h"
@@ -22,10 +23,40 @@ bool put_text(GrowString *s, const char16_t *text) {
     return true;
 }
 
-// A "%" or "#" with no name behind it stays as typed.
-bool put_name(GrowString *s, char16_t c) {
+// A "%" or "#" with no name behind it stays as typed.  For the shell a
+// name is one word, quoted, so that no character of it is taken for shell
+// syntax: a file may well be called "a;rm -f b".
+bool put_name(GrowString *s, char16_t c, bool for_shell) {
     const char16_t *name = c == u'%' ? current_buffer->filename : alternate_file.name;
-    return name ? put_text(s, name) : gs_putc(s, c);
+    if (!name) return gs_putc(s, c);
+    return for_shell ? shell_quote_name(s, name) : put_text(s, name);
+}
+
+const char16_t *expand_names(const char16_t *argument, bool for_shell) {
+    if (!wstr_chr(argument, u'%') && !wstr_chr(argument, u'#')) return argument;
+    gs_clear(&expansion);
+    expansion.read_pos = 0;
+    for (const char16_t *p = argument; *p; ++p) {
+        bool ok = true;
+        if (*p == u'\\') {
+            if (!p[1]) break;
+            ++p;
+            if (*p != u'%' && *p != u'#') ok = gs_putc(&expansion, u'\\');
+            ok = ok && gs_putc(&expansion, *p);
+        } else if (*p == u'%' || *p == u'#') {
+            ok = put_name(&expansion, *p, for_shell);
+        } else {
+            ok = gs_putc(&expansion, *p);
+        }
+        if (!ok) break;
+    }
+    return gs_text(&expansion);
+}
+
+// ":!", a filter, ":r !" and ":w !": the argument goes to the shell.
+bool is_shell_command(const ExParse *x) {
+    if (x->number == 2) return true;
+    return (x->entry->flags & EX_REDIRECT) && x->argument[0] == u'!';
 }
 
 // Kind none accepts nothing but a "!" the command allows, or trailing blanks.
@@ -87,7 +118,7 @@ void finish_argument(ExParse *x) {
     uint32_t kind = x->entry->argument;
     if (!x->argument || !*x->argument || kind == EX_ARG_ADDRESS || kind == EX_ARG_LETTER) return;
     if (x->entry->flags & EX_EXPAND) {
-        const char16_t *names = ex_expand_names(x->argument);
+        const char16_t *names = is_shell_command(x) ? ex_expand_shell_names(x->argument) : ex_expand_names(x->argument);
         if (names != x->argument) {
             x->expanded = dup_string(names);
             if (x->expanded) x->argument = x->expanded;
@@ -106,26 +137,9 @@ char16_t *skip_blanks(char16_t *p) {
     return p;
 }
 
-const char16_t *ex_expand_names(const char16_t *argument) {
-    if (!wstr_chr(argument, u'%') && !wstr_chr(argument, u'#')) return argument;
-    gs_clear(&expansion);
-    expansion.read_pos = 0;
-    for (const char16_t *p = argument; *p; ++p) {
-        bool ok = true;
-        if (*p == u'\\') {
-            if (!p[1]) break;
-            ++p;
-            if (*p != u'%' && *p != u'#') ok = gs_putc(&expansion, u'\\');
-            ok = ok && gs_putc(&expansion, *p);
-        } else if (*p == u'%' || *p == u'#') {
-            ok = put_name(&expansion, *p);
-        } else {
-            ok = gs_putc(&expansion, *p);
-        }
-        if (!ok) break;
-    }
-    return gs_text(&expansion);
-}
+const char16_t *ex_expand_names(const char16_t *argument) { return expand_names(argument, false); }
+
+const char16_t *ex_expand_shell_names(const char16_t *argument) { return expand_names(argument, true); }
 
 void ex_parse(const char16_t *command, ExParse *x) {
     *x = ExParse{};

@@ -72,6 +72,8 @@ bool ex_parse_address(char16_t **cursor, Line **slot);
 // The argument itself when it holds no "%" and no "#"; otherwise the
 // expansion, in a text the next expansion reuses.
 const char16_t *ex_expand_names(const char16_t *argument);
+// The same for a command to the shell: each name quoted as one word.
+const char16_t *ex_expand_shell_names(const char16_t *argument);
 // The text with its double quotes taken out (owned; null when memory ran
 // out).  For words, a blank or tab inside quotes gets the backslash that
 // keeps it in its word.

@@ -2,7 +2,9 @@
 # Signals on a running qom with a modified buffer.  SIGINT interrupts and
 # never ends it.  SIGQUIT and a fatal signal (SIGSEGV, SIGABRT) end it as the
 # signal does, after giving the terminal back (the shell's screen and modes)
-# and leaving the preserve file.  Ctrl-C typed while a shell command runs
+# and leaving the preserve file.  SIGTERM, SIGUSR1, SIGUSR2 and SIGALRM end
+# it in the same way with status 0, and SIGHUP or SIGTERM during a shell
+# command or a filter end it at once, not when the command is done.  Ctrl-C typed while a shell command runs
 # stops the command, not the editor, and one at the prompt after it does
 # nothing.
 # Usage: tmux_signals.sh path/to/qom
@@ -44,6 +46,10 @@ WRAPPER
 # Ended by the signal, with the terminal and the text kept.
 ended_by() { # signal, exit status the shell reports
     kill "-$1" "$(cat "$work/pid")"
+    left_whole "$1" "$2"
+}
+
+left_whole() { # signal, exit status the shell reports
     wait_status "$2"
     [ "$(tm display -p -t qom '#{alternate_on}')" = 0 ] || fail "SIG$1: the alternate screen is still on"
     tm capture-pane -p -t qom | grep -qF "$marker" || fail "SIG$1: the shell's screen did not come back"
@@ -63,6 +69,36 @@ wait_row 25 "Interrupted"
 tm send-keys -t qom -l 'x'
 wait_row 1 "onene"
 [ ! -f "$work/status" ] || fail "SIGINT ended qom"
+
+# The processes a shell command started below the editor, to be ended by
+# the test once the editor has left them.
+descendants() { # pid
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# A close signal while a shell command or a filter runs ends the editor at
+# once, the text kept, not when the command is done.
+ended_while_running() { # signal, keys that start a long command
+    tm send-keys -t qom "$2" Enter
+    local pid children= started= child
+    pid=$(cat "$work/pid")
+    for _ in $(seq "$tries"); do
+        children=$(descendants "$pid")
+        for child in $children; do [ "$(ps -o comm= -p "$child")" = sleep ] && started=yes; done
+        [ -n "$started" ] && break
+        sleep 0.1
+    done
+    [ -n "$started" ] || fail "SIG$1: the command did not start"
+    kill "-$1" "$pid"
+    left_whole "$1" 0
+    kill $children 2>/dev/null
+    leftover=$(ls -A "$work/home" | grep -v '^notes\.txt\.\$\$\$$')
+    [ -z "$leftover" ] || fail "SIG$1: left in the home folder: $leftover"
+}
 
 # Ctrl-C at the terminal reaches the shell command, which stops before it
 # could touch its file; the editor goes on with its buffer.
@@ -94,6 +130,15 @@ wait_row 1 "one"
 tm send-keys -t qom ':q!' Enter
 wait_status 0
 
+# Signals that would end the editor with nothing kept are the close event.
+for signal in USR1 USR2 ALRM TERM; do
+    start
+    ended_by "$signal" 0
+done
+start
+ended_while_running HUP ':!sleep 120'
+start
+ended_while_running TERM '!!sleep 120 && echo replaced'
 start
 ended_by QUIT 131
 start

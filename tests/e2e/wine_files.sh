@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Files and their names with the Windows program under Wine: hidden and
 # system files written in place with their attributes kept, names typed in
-# double quotes, two names of one file, code page 0, and paths longer than
-# the old limit of 260 characters, the help file's among them.  Wine needs
-# a console, so the program runs in a detached tmux pane of 80x25.
+# double quotes, names that hold cmd.exe syntax, two names of one file, code
+# page 0, and paths longer than the old limit of 260 characters, the help
+# file's among them.  Wine needs a console, so the program runs in a
+# detached tmux pane of 80x25.
 #
 #   tests/e2e/wine_files.sh path/to/qom.exe
 set -uo pipefail
@@ -72,6 +73,19 @@ wait_row 2 '"q  w"'
 keys ':q!' Enter
 wait_status 0
 for f in "x y.txt" "sub dir/inner" "sub dir/abs name.txt"; do same_bytes "$cwd/$f" 'text\r\n'; done
+
+# A name with the command interpreter's syntax is one word of a command:
+# nothing in it runs.  (A "%" of a name goes to cmd.exe as ^% outside the
+# quotes; Wine's cmd keeps that caret, where cmd.exe takes it away, so it is
+# not tried here.)
+printf 'amp\r\n' >"$cwd/a&mkdir INJ1&b(c)^d"
+start "$cwd" 'a&mkdir INJ1&b(c)^d'
+wait_row 1 "amp"
+keys ':r !type %' Enter
+wait_row 2 "amp"
+keys ':q!' Enter
+wait_status 0
+[ ! -e "$cwd/INJ1" ] || fail "a name ran a command"
 
 # Code page 0 is the system's ANSI code page, accepted from the command line
 # and by set; the bytes of a file come back as they were.

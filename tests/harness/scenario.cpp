@@ -1,6 +1,7 @@
 #include "tests/harness/scenario.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -134,6 +135,9 @@ void type_ahead(const std::vector<int32_t> &keys) {
     for (auto &a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
     editor_start(static_cast<int>(storage.size()), argv.data());
+    // The editor takes SIGALRM for an order to end in good order; the alarm
+    // above is ours and must still kill a child that loops.
+    signal(SIGALRM, SIG_DFL);
     for (size_t i = 0; i < steps.size(); i++) {
         if (sc.steps[i].rows > 0) resize_screen(sc.steps[i]);
         if (pace == KEYS_AHEAD)

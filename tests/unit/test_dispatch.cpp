@@ -1,6 +1,7 @@
 // The event dispatcher: the waits it asks for and where the keys of a batch go.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -42,6 +43,9 @@ EditorChild run_in_editor(const std::function<std::string()> &body, int rows, in
         char16_t name[] = u"qom";
         char16_t *argv[] = {name, nullptr};
         editor_start(1, argv);
+        // The editor takes SIGALRM for an order to end in good order; the alarm
+        // above is ours and must still kill a child that loops.
+        signal(SIGALRM, SIG_DFL);
         std::string log = body();
         ConsoleFlush();
         if (write(fds[1], log.data(), log.size()) != static_cast<ssize_t>(log.size())) _exit(98);

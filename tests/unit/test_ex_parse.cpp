@@ -320,7 +320,15 @@ TEST_F(Ex, OnlyCommandsWithTheExpandFlagExpandAndWordsSplitAfterwards) {
         const char16_t *line;
         const char *argument;
     } cases[] = {
-        {u"e %.old", "my file.old"}, {u"w! #", "#"}, {u"!wc %", "wc my file"}, {u"s/%/x/", "/%/x/"}, {u"\"%", "%"},
+        {u"e %.old", "my file.old"},
+        {u"w! #", "#"},
+        {u"s/%/x/", "/%/x/"},
+        {u"\"%", "%"},
+        {u"r %", "my file"},
+        // A command for the shell gets the name as one word.
+        {u"!wc %", "wc 'my file'"},
+        {u"r !wc %", "!wc 'my file'"},
+        {u"w !wc \\% %", "!wc % 'my file'"},
     };
     for (const auto &c : cases) {
         ExParse x;

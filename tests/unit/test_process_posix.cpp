@@ -40,7 +40,8 @@ TEST(ProcessPosix, SignalsWaitForTheHandler) {
     const struct {
         int signal;
         CtrlSignal meaning;
-    } cases[] = {{SIGHUP, SIGNAL_CLOSE}, {SIGINT, SIGNAL_INTERRUPT}, {SIGQUIT, SIGNAL_QUIT}};
+    } cases[] = {{SIGHUP, SIGNAL_CLOSE},  {SIGUSR1, SIGNAL_CLOSE},    {SIGUSR2, SIGNAL_CLOSE},
+                 {SIGALRM, SIGNAL_CLOSE}, {SIGINT, SIGNAL_INTERRUPT}, {SIGQUIT, SIGNAL_QUIT}};
     for (const auto &c : cases) {
         raise(c.signal);
         EXPECT_EQ(ctrl_signal_take(), c.meaning) << c.signal;
