@@ -288,13 +288,13 @@ bool ConsoleInterruptPending() {
     INPUT_RECORD records[INTERRUPT_LOOK_RECORDS];
     DWORD n = 0;
     if (!PeekConsoleInputW(console.input, records, INTERRUPT_LOOK_RECORDS, &n)) return false;
-    AltCode alt = console.alt_code;
-    DWORD found = n;
-    for (DWORD i = 0; i < n && found == n; i++) {
-        if (records[i].EventType != KEY_EVENT) continue;
-        if (keyevent_key(&alt, key_record(records[i].Event.KeyEvent), code_page_char) == 3) found = i;
-    }
-    if (found == n) return false;
+    // Records that are no key event stand as key releases, which give none.
+    KeyRecord keys[INTERRUPT_LOOK_RECORDS];
+    for (DWORD i = 0; i < n; i++)
+        keys[i] = records[i].EventType == KEY_EVENT ? key_record(records[i].Event.KeyEvent) : KeyRecord{};
+    int at = keyevent_find_key(console.alt_code, keys, static_cast<int>(n), 3, code_page_char);
+    if (at < 0) return false;
+    auto found = static_cast<DWORD>(at);
     DWORD taken = 0;
     if (!ReadConsoleInputW(console.input, records, n, &taken) || taken <= found) return false;
     for (DWORD i = found; i + 1 < taken; i++) records[i] = records[i + 1];
