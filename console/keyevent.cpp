@@ -88,12 +88,6 @@ int32_t keyevent_key(AltCode *alt, const KeyRecord &record, CodePageChar code_pa
     return record.character != 0 ? record.character : -1;
 }
 
-int keyevent_find_key(AltCode alt, const KeyRecord *records, int count, int32_t key, CodePageChar code_page_char) {
-    for (int i = 0; i < count; i++)
-        if (keyevent_key(&alt, records[i], code_page_char) == key) return i;
-    return -1;
-}
-
 uint32_t keyevent_raw_mode(uint32_t saved_mode) {
     constexpr uint32_t PROCESSED_INPUT = 0x1, LINE_INPUT = 0x2, ECHO_INPUT = 0x4, WINDOW_INPUT = 0x8,
                        MOUSE_INPUT = 0x10, VIRTUAL_TERMINAL_INPUT = 0x200;

@@ -47,10 +47,6 @@ int32_t ConsoleTranslateKey(uint16_t virtual_key);
 // record, or else the code's byte in its code page.
 int32_t keyevent_key(AltCode *alt, const KeyRecord &record, CodePageChar code_page_char);
 
-// Where among records waiting to be read the first that gives key is,
-// read from the Alt code state alt (a copy: reading them changes nothing);
-// -1 when none does.
-int keyevent_find_key(AltCode alt, const KeyRecord *records, int count, int32_t key, CodePageChar code_page_char);
 // The console input mode for reading keys, from the mode found at start:
 // key events, not lines, no echo, no Ctrl-C processing, and no escape
 // sequences for the special keys (the reader takes their virtual-key codes);

@@ -45,13 +45,7 @@ struct ConsoleState {
     int column;
     char16_t pending_surrogate; // the high half of a pair sent to a file one unit at a time
     AltCode alt_code;           // digits typed on the numeric pad with Alt held
-    ULONGLONG next_look;        // when a long command next looks for a Ctrl-C
 };
-
-// How often a long command looks at the input: well inside the tenth of a
-// second in which a stop must be felt.
-constexpr ULONGLONG INTERRUPT_LOOK_MS = 40;
-constexpr DWORD INTERRUPT_LOOK_RECORDS = 128;
 
 ConsoleState console;
 
@@ -222,9 +216,7 @@ void win32_console_release() {
     screen_give_back();
 }
 
-namespace {
-
-int32_t wait_for_key(int32_t timeout_ms) {
+int32_t ConsoleGetKey(int32_t timeout_ms) {
     // Whatever is buffered must be on the screen while the user decides.
     ConsoleFlush();
     // Records that are no key (the mouse, focus) use up the wait, they do not
@@ -247,16 +239,6 @@ int32_t wait_for_key(int32_t timeout_ms) {
     }
 }
 
-} // namespace
-
-// A command that follows the key is asked about a Ctrl-C only once it has
-// run a while: one typed after a quick command is a key like any other.
-int32_t ConsoleGetKey(int32_t timeout_ms) {
-    int32_t key = wait_for_key(timeout_ms);
-    console.next_look = GetTickCount64() + INTERRUPT_LOOK_MS;
-    return key;
-}
-
 // A key waits when a pending event is one that ConsoleGetKey turns into a
 // key; other events (key releases, the mouse, focus) are no key.  The pending
 // events are tried on a copy of the Alt code, which only reading may change.
@@ -275,33 +257,9 @@ bool ConsoleKeyWaiting() {
     return false;
 }
 
-// Ctrl-C is a key record here (processed input is off): the records
-// waiting are taken and all but the first Ctrl-C written back in order, so
-// the keys typed around it are still read after the command.
-bool ConsoleInterruptPending() {
-    if (console.cooked) return false;
-    ULONGLONG now = GetTickCount64();
-    if (now < console.next_look) return false;
-    console.next_look = now + INTERRUPT_LOOK_MS;
-    DWORD count = 0;
-    if (!GetNumberOfConsoleInputEvents(console.input, &count) || count == 0) return false;
-    INPUT_RECORD records[INTERRUPT_LOOK_RECORDS];
-    DWORD n = 0;
-    if (!PeekConsoleInputW(console.input, records, INTERRUPT_LOOK_RECORDS, &n)) return false;
-    // Records that are no key event stand as key releases, which give none.
-    KeyRecord keys[INTERRUPT_LOOK_RECORDS];
-    for (DWORD i = 0; i < n; i++)
-        keys[i] = records[i].EventType == KEY_EVENT ? key_record(records[i].Event.KeyEvent) : KeyRecord{};
-    int at = keyevent_find_key(console.alt_code, keys, static_cast<int>(n), 3, code_page_char);
-    if (at < 0) return false;
-    auto found = static_cast<DWORD>(at);
-    DWORD taken = 0;
-    if (!ReadConsoleInputW(console.input, records, n, &taken) || taken <= found) return false;
-    for (DWORD i = found; i + 1 < taken; i++) records[i] = records[i + 1];
-    DWORD written = 0;
-    if (taken > 1) WriteConsoleInputW(console.input, records, taken - 1, &written);
-    return true;
-}
+// The console is not asked during a command here: a Ctrl-C waits as a key
+// until the command is over.
+bool ConsoleInterruptPending() { return false; }
 
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     if (ch == 0xFFFF) return 0xFFFF; // the extra columns of a wide character

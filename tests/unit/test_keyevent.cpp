@@ -82,29 +82,6 @@ TEST(KeyEvent, KeysOfTheRecords) {
     for (const Case &c : cases) EXPECT_EQ(keys_of(c.records), c.keys) << c.what;
 }
 
-// A long command looks for a Ctrl-C among the records waiting: the first
-// one that gives the key, past releases, other keys and the digits of an
-// Alt code; a Ctrl released, or a C without Ctrl, is none.
-TEST(KeyEvent, FindingTheCtrlCAmongRecords) {
-    const struct {
-        const char *what;
-        Records records;
-        int at;
-    } cases[] = {
-        {"after typed keys", {down(0x41, u'a'), up(0x41, u'a'), down(0x43, 3, KEYEVENT_LEFT_CTRL)}, 2},
-        {"the first of two", {down(0x43, 3, KEYEVENT_LEFT_CTRL), down(0x43, 3, KEYEVENT_LEFT_CTRL)}, 0},
-        {"released only", {up(0x43, 3, KEYEVENT_LEFT_CTRL)}, -1},
-        {"a plain c", {down(0x43, u'c')}, -1},
-        {"an Alt code before it", join({alt_code("65"), {down(0x43, 3, KEYEVENT_LEFT_CTRL)}}), 6},
-        {"none waiting", {}, -1},
-    };
-    for (const auto &c : cases) {
-        AltCode alt{};
-        EXPECT_EQ(keyevent_find_key(alt, c.records.data(), static_cast<int>(c.records.size()), 3, test_code_page), c.at)
-            << c.what;
-    }
-}
-
 TEST(KeyEvent, AltCodesOnTheNumericPad) {
     const Case cases[] = {
         {"Alt+0233 composed by the console", alt_code("0233", u'é'), {u'é'}},
