@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A search that would run for an hour (the egrep pattern (a+)+b over
 # 100,000 lines of "a"s, each line given up for its size) stops at Ctrl-C
-# with "Interrupted", the editor still running and the keys after it
-# handled; SIGTERM or SIGHUP during such a search ends qom with status 0,
+# with "Interrupted", the editor still running and the keys typed with and
+# after it handled; SIGTERM or SIGHUP during such a search ends qom with status 0,
 # the modified buffer preserved in the home directory.
 # Usage: tmux_interrupt.sh path/to/qom
 set -u
@@ -53,6 +53,12 @@ wait_row 25 "Interrupted"
 tm send-keys -t qom -l '3G:.='
 tm send-keys -t qom Enter
 wait_row 25 "Line 3"
+# Keys typed right behind the Ctrl-C arrive with it, and are kept: they run
+# once the search has stopped.
+tm send-keys -t qom n
+wait_row 25 "Pattern too complex for this line: match abandoned"
+tm send-keys -t qom C-c 5G : . = Enter
+wait_row 25 "Line 5"
 [ ! -f "$work/status" ] || fail "qom ended after the Ctrl-C"
 
 for signal in TERM HUP; do
