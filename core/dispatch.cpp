@@ -92,6 +92,9 @@ void drain_input_queue() {
         settle_interrupt();
         before_key(key);
         if (handle_key(key)) changed = true;
+        // A stop ends all that the key set going: the rest of its mapping
+        // or of the buffer it executes.  Keys typed are not in this queue.
+        if (interrupted) gs_clear(&input_queue);
         // The command line and a listing draw themselves; the cursor belongs
         // to the text again only once they are left.
         if (changed && editing_state()) {
