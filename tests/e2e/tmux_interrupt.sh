@@ -26,7 +26,7 @@ echo \$? >"$work/status.tmp"
 mv "$work/status.tmp" "$work/status"
 exec sleep 60
 WRAPPER
-    tm kill-server 2>/dev/null || true
+    tm kill-session -t qom 2>/dev/null || true
     tm new-session -d -s qom -x 80 -y 25 "sh $work/run.sh"
     for _ in $(seq 100); do
         [ -s "$work/pid" ] && tm capture-pane -p -t qom | grep -q 'big.txt' && return 0
@@ -45,6 +45,8 @@ long_search() {
     wait_row 25 "Pattern too complex for this line: match abandoned"
 }
 
+# A session that outlives each run keeps the tmux server up between them.
+tm new-session -d -s idle -x 80 -y 25 "sleep 600"
 start
 long_search
 tm send-keys -t qom C-c
