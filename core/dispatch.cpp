@@ -75,25 +75,14 @@ void before_key(int32_t key) {
         hold_screen(current_window->driver);
 }
 
-void settle_interrupt() {
-    if (!interrupted) return;
-    if (report_interrupt) {
-        show_message(current_window, u"Interrupted");
-        place_cursor(current_window);
-    }
-    interrupted = 0;
-    report_interrupt = 0;
-}
-
 void drain_input_queue() {
     bool changed = false;
     for (int32_t key = next_input_key(); key >= 0; key = next_input_key()) {
-        // A stopped command is over: the keys typed after it run in full.
-        settle_interrupt();
         before_key(key);
         if (handle_key(key)) changed = true;
         // A stop ends all that the key set going: the rest of its mapping
-        // or of the buffer it executes.  Keys typed are not in this queue.
+        // or of the buffer it executes.  Keys typed after it are still in
+        // the console, and come as keys of their own.
         if (interrupted) gs_clear(&input_queue);
         // The command line and a listing draw themselves; the cursor belongs
         // to the text again only once they are left.
@@ -103,6 +92,16 @@ void drain_input_queue() {
             place_cursor(current_window);
         }
     }
+}
+
+void settle_interrupt() {
+    if (!interrupted) return;
+    if (report_interrupt) {
+        show_message(current_window, u"Interrupted");
+        place_cursor(current_window);
+    }
+    interrupted = 0;
+    report_interrupt = 0;
 }
 
 int32_t next_timeout() {
