@@ -30,6 +30,13 @@ constexpr int32_t CONSOLE_PASTED = 0x10000;
 // True when a key is already there for ConsoleGetKey to answer without
 // waiting: typed ahead, pasted, or left from what the last read brought.
 bool ConsoleKeyWaiting();
+// Asked by a long command as it goes: true when the user asked it to stop
+// (Ctrl-C typed, taken out of the keys so that it is not handled again,
+// while the keys around it stay for later) or when the editor is to end
+// (a hangup or termination, acted on at the next key wait, once the
+// command has unwound).  Cheap enough to call on every step: a console
+// that must ask the system does so only every few hundredths of a second.
+bool ConsoleInterruptPending();
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle);
 int32_t ConsolePuts(const char16_t *text, ConsoleHandle handle);
 void ConsoleFlush();

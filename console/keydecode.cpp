@@ -290,6 +290,17 @@ int32_t keydecode_next(KeyDecoder *d) {
     return key;
 }
 
+bool keydecode_take(KeyDecoder *d, int32_t key) {
+    for (size_t i = 0; i < d->count; i++) {
+        if (d->queue[(d->head + i) % KEYDECODE_QUEUE] != key) continue;
+        for (size_t j = i; j + 1 < d->count; j++)
+            d->queue[(d->head + j) % KEYDECODE_QUEUE] = d->queue[(d->head + j + 1) % KEYDECODE_QUEUE];
+        d->count--;
+        return true;
+    }
+    return false;
+}
+
 bool keydecode_ready(const KeyDecoder *d) { return d->count > 0; }
 
 bool keydecode_waiting(const KeyDecoder *d) { return d->pending_length > 0 || d->pasting; }

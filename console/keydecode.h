@@ -57,6 +57,9 @@ bool keydecode_add_sequence(KeyDecoder *d, const char *bytes, int32_t key);
 void keydecode_feed(KeyDecoder *d, const unsigned char *bytes, size_t count);
 // The next key, or -1 when none is ready.
 int32_t keydecode_next(KeyDecoder *d);
+// Takes the first decoded key equal to key out of the queue, the keys
+// before and after it staying in order; false when there is none.
+bool keydecode_take(KeyDecoder *d, int32_t key);
 // True when a whole key waits to be taken.
 bool keydecode_ready(const KeyDecoder *d);
 // True while the decoder holds bytes that the next ones may complete, or

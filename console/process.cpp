@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/platform.h"
 #include "console/process_platform.h"
+#include "core/input.h"
 #include "display/cursor.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -108,7 +109,7 @@ int32_t filter_read_lines(TextFile *file, void *context) {
         after_return = c == 13;
         if (c == 0 || pair) continue;
         if (c == 10 || c == 13) {
-            ok = add_line(run, &text);
+            ok = add_line(run, &text) && !interrupt_requested();
             open = false;
         } else {
             ok = gs_putc(&text, static_cast<char16_t>(c));

@@ -66,6 +66,9 @@ constexpr int DEFAULT_ESCAPE_DELAY_MS = 25;
 constexpr int PASTE_END_DELAY_MS = 1000;
 constexpr uint16_t START_ATTRIBUTE = 0x07;
 constexpr int UNKNOWN = -1;
+// How often a long command looks for Ctrl-C and the signals: well inside
+// the tenth of a second in which a stop must be felt.
+constexpr int INTERRUPT_LOOK_MS = 40;
 
 struct Capabilities {
     const char *enter_screen, *leave_screen, *keypad_on, *keypad_off, *paste_on, *paste_off;
@@ -95,6 +98,13 @@ struct Terminal {
     int height = 25;
     char16_t error_high = 0; // the first half of a pair sent to standard error
     KeyDecoder keys;
+    // A hangup, termination or quit that came during a command, or the end
+    // of input seen then: acted on at the next key wait, once the command
+    // has stopped and left the text whole for the preserve.
+    bool close_after = false;
+    bool gone_after = false;
+    bool quit_after = false;
+    int64_t next_look = 0; // when a long command next asks the terminal and the signals
     // What puts the terminal back, made ready while the editor has it, for a
     // signal handler that may only write it.
     char leave_bytes[256] = {};
@@ -470,6 +480,23 @@ void read_input() {
     }
 }
 
+// The same during a command: the end of input waits until it has stopped.
+void read_input_later() {
+    unsigned char bytes[256];
+    ssize_t n = read(tty.in_fd, bytes, sizeof bytes);
+    if (n > 0) {
+        keydecode_feed(&tty.keys, bytes, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        tty.close_after = tty.gone_after = true;
+    }
+}
+
+// What came during a command and must end the editor now that it is over.
+void act_on_later() {
+    if (tty.quit_after) quit_event();
+    if (tty.close_after) close_event(2, tty.gone_after);
+}
+
 } // namespace
 
 void ConsoleInit() {
@@ -558,7 +585,9 @@ void ConsoleCookedMode() {
     if (tcsetattr(tty.in_fd, TCSADRAIN, &tty.saved) < 0 && !tty.lost && !tty.closing) TERMINAL_FATAL("tcsetattr");
 }
 
-int32_t ConsoleGetKey(int32_t timeout_ms) {
+namespace {
+
+int32_t wait_for_key(int32_t timeout_ms) {
     ConsoleFlush();
     int64_t deadline = timeout_ms > 0 ? now_ms() + timeout_ms : 0;
     for (;;) {
@@ -599,6 +628,17 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
     }
 }
 
+} // namespace
+
+// A command that follows the key is asked about a Ctrl-C only once it has
+// run a while: one typed after a quick command is a key like any other.
+int32_t ConsoleGetKey(int32_t timeout_ms) {
+    act_on_later();
+    int32_t key = wait_for_key(timeout_ms);
+    tty.next_look = now_ms() + INTERRUPT_LOOK_MS;
+    return key;
+}
+
 // Bytes already readable go into the decoder, so that what is asked is
 // whether a whole key is there: a lone Escape or a dropped function key
 // must not pass for one, or the caller would wait for it in vain.
@@ -608,6 +648,27 @@ bool ConsoleKeyWaiting() {
     struct pollfd input = {tty.in_fd, POLLIN, 0};
     if (poll(&input, 1, 0) > 0 && (input.revents & POLLIN)) read_input();
     return keydecode_ready(&tty.keys);
+}
+
+// Typed keys are read into the decoder, never thrown away: those other
+// than the Ctrl-C are handled after the command, as typed.  The decoder
+// is given only what it has room for.
+bool ConsoleInterruptPending() {
+    if (tty.close_after || tty.quit_after) return true;
+    int64_t now = now_ms();
+    if (now < tty.next_look) return false;
+    tty.next_look = now + INTERRUPT_LOOK_MS;
+    switch (ctrl_signal_take()) {
+    case SIGNAL_CLOSE: tty.close_after = true; return true;
+    case SIGNAL_QUIT: tty.quit_after = true; return true;
+    case SIGNAL_INTERRUPT: return true;
+    case SIGNAL_NONE: break;
+    }
+    if (keydecode_take(&tty.keys, 3)) return true;
+    if (!tty.active || tty.keys.count + 256 > KEYDECODE_QUEUE) return false;
+    struct pollfd input = {tty.in_fd, POLLIN, 0};
+    if (poll(&input, 1, 0) > 0 && input.revents) read_input_later();
+    return tty.close_after || keydecode_take(&tty.keys, 3);
 }
 
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {

@@ -257,6 +257,10 @@ bool ConsoleKeyWaiting() {
     return false;
 }
 
+// The console is not asked during a command here: a Ctrl-C waits as a key
+// until the command is over.
+bool ConsoleInterruptPending() { return false; }
+
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     if (ch == 0xFFFF) return 0xFFFF; // the extra columns of a wide character
     if (handle != CONSOLE_OUTPUT) {

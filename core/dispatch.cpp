@@ -82,6 +82,10 @@ void drain_input_queue() {
     for (int32_t key = next_input_key(); key >= 0; key = next_input_key()) {
         before_key(key);
         if (handle_key(key)) changed = true;
+        // A stop ends all that the key set going: the rest of its mapping
+        // or of the buffer it executes.  Keys typed after it are still in
+        // the console, and come as keys of their own.
+        if (interrupted) gs_clear(&input_queue);
         // The command line and a listing draw themselves; the cursor belongs
         // to the text again only once they are left.
         if (changed && editing_state()) {

@@ -30,6 +30,12 @@ extern uint32_t report_interrupt;
 
 int32_t dispatch_event(InputEvent event);
 
+// Asked by every long loop as it goes (each line, each few thousand steps
+// of a match): true once the command is to stop, asked by a Ctrl-C or by
+// the editor's coming end.  The loop then stops where the text is whole,
+// and "Interrupted" is shown before the next key is handled.
+bool interrupt_requested();
+
 // The input-state handlers: non-zero when the cursor or text may have moved.
 int normal_key(int32_t key);
 int insert_key(int32_t key);

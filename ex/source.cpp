@@ -16,7 +16,7 @@ int source_depth = 0;
 constexpr int32_t LITERAL_NEXT = 22;
 
 void run_stored(char16_t *area, int *length) {
-    if (interrupted) {
+    if (interrupt_requested()) {
         report_interrupt = 1;
     } else if (*length > 0) {
         area[*length] = 0;

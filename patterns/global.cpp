@@ -1,6 +1,7 @@
 // The global commands: ":g" runs a command on the lines that match a
 // pattern, ":v" on those that do not.
 #include "console/console.h"
+#include "core/input.h"
 #include "core/startup.h"
 #include "display/cursor.h"
 #include "display/message.h"
@@ -32,8 +33,9 @@ bool selected(PatternRef *pattern, Line *line, bool sense) {
 
 const char16_t *next_listed_line() {
     Listing &s = listing;
-    while (s.next && s.next != s.end && !selected(s.pattern, s.next, s.sense)) s.next = line_next(s.next);
-    if (!s.next || s.next == s.end) return nullptr;
+    while (s.next && s.next != s.end && !interrupt_requested() && !selected(s.pattern, s.next, s.sense))
+        s.next = line_next(s.next);
+    if (!s.next || s.next == s.end || interrupted) return nullptr;
     Line *line = s.next;
     s.next = line_next(line);
     if (!param_value(P_NUMBER)) return line->text;
@@ -45,7 +47,8 @@ const char16_t *next_listed_line() {
 
 void list_lines(Window *w, Line *first, Line *end, bool sense, bool list) {
     Line *l = first;
-    while (l != end && !selected(last_pattern, l, sense)) l = line_next(l);
+    while (l != end && !interrupt_requested() && !selected(last_pattern, l, sense)) l = line_next(l);
+    if (interrupted) return;
     if (l == end) {
         if (message_state & MS_NO_MATCH) regex_error(u"No match");
         return;
@@ -83,12 +86,13 @@ int32_t run_on_line(Window *w, Line *line, char16_t command, const char16_t *res
 
 int32_t change_lines(Window *w, Line *first, Line *end, bool sense, char16_t command, const char16_t *rest) {
     // Substitutions may replace last_pattern; the selection keeps this one.
+    // A stop leaves the lines done so far changed, all one change to undo.
     PatternRef *pattern = last_pattern;
     ++pattern->count;
     show_message(w, u"");
     ConsoleFlush();
     int32_t total = 0;
-    for (Line *l = first; l != end && l != w->buffer->tail;) {
+    for (Line *l = first; l != end && l != w->buffer->tail && !interrupt_requested();) {
         Line *after = line_next(l);
         if (selected(pattern, l, sense)) {
             set_cursor(w, l, 0);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/input.h"
 #include "core/startup.h"
 #include "display/message.h"
 #include "patterns/regex.h"
@@ -294,7 +295,9 @@ void find_hints(RegexProgram *program, unsigned flags) {
 } // namespace
 
 void regex_error(const char16_t *message) {
-    if (message_state & MS_PATTERN_ERRORS) show_error(current_window, u"%s", message);
+    // After a stop the one message is "Interrupted": a search cut short
+    // found nothing, but was not shown to have nothing to find.
+    if ((message_state & MS_PATTERN_ERRORS) && !interrupted) show_error(current_window, u"%s", message);
     message_state &= ~(MS_PATTERN_ERRORS | MS_NO_MATCH);
 }
 

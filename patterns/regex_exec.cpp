@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "core/input.h"
 #include "params/params.h"
 #include "patterns/regex.h"
 #include "text/model.h"
@@ -12,6 +13,8 @@ namespace {
 // complex repetition recurses once per iteration; past these bounds a match
 // is given up rather than freezing or overflowing the stack.
 constexpr uint64_t STEP_BUDGET = 5000000;
+// A match that runs long asks after a stop between these many steps.
+constexpr uint64_t LOOK_STEPS = 4096;
 #ifdef _WIN32
 constexpr int DEPTH_LIMIT = 3000; // the main thread has a 1 MiB stack there
 #else
@@ -24,8 +27,10 @@ struct Matcher {
     const char16_t *line_start; // null when the subject does not begin a line
     bool fold;
     bool abandoned;
+    bool stopped; // by an interrupt, not for its size
     int depth;
     uint64_t steps;
+    uint64_t next_look;
 };
 
 char16_t fold_case(const Matcher *m, char16_t c) {
@@ -50,7 +55,12 @@ const char16_t *next_node(const char16_t *node) {
 
 bool spend(Matcher *m, uint64_t steps) {
     m->steps += steps;
-    if (m->steps > STEP_BUDGET) m->abandoned = true;
+    if (m->steps > STEP_BUDGET) {
+        m->abandoned = true;
+    } else if (m->steps >= m->next_look) {
+        m->next_look = m->steps + LOOK_STEPS;
+        if (interrupt_requested()) m->abandoned = m->stopped = true;
+    }
     return !m->abandoned;
 }
 
@@ -249,9 +259,11 @@ bool regex_exec(RegexProgram *program, const char16_t *subject, bool at_line_sta
         regex_error(u"Corrupted program");
         return false;
     }
-    Matcher m{program, subject, at_line_start ? subject : nullptr, param_value(P_IGNORECASE) != 0, false, 0, 0};
+    if (interrupted) return false;
+    Matcher m{program, subject,   at_line_start ? subject : nullptr, param_value(P_IGNORECASE) != 0, false, false, 0,
+              0,       LOOK_STEPS};
     if (program->required && !contains_required(&m, subject)) return false;
     if (search_from(&m, subject)) return true;
-    if (m.abandoned) regex_error(u"Pattern too complex for this line: match abandoned");
+    if (m.abandoned && !m.stopped) regex_error(u"Pattern too complex for this line: match abandoned");
     return false;
 }

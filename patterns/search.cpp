@@ -2,6 +2,7 @@
 // "?", "n", "N", the paragraph and section motions and ex addresses.
 #include "patterns/search.h"
 
+#include "core/input.h"
 #include "core/startup.h"
 #include "display/message.h"
 #include "params/params.h"
@@ -90,6 +91,7 @@ Position *search_forward(Window *w, Line *line, int32_t column, bool wrap) {
         }
         if (l == line) break;
         if ((m = match_in_line(l, 0))) return m;
+        if (interrupt_requested()) return nullptr;
     }
     m = match_in_line(line, 0);
     return m && m->index <= column ? m : nullptr;
@@ -106,6 +108,7 @@ Position *search_backward(Window *w, Line *line, int32_t column, bool wrap) {
         }
         if (l == line) break;
         if ((m = last_match_before(l, 0, -1))) return m;
+        if (interrupt_requested()) return nullptr;
     }
     return last_match_before(line, column, -1);
 }

@@ -1,6 +1,7 @@
 // The substitute command and its two repeats.
 #include "patterns/substitute.h"
 
+#include "core/input.h"
 #include "core/startup.h"
 #include "display/message.h"
 #include "patterns/regex.h"
@@ -127,7 +128,8 @@ int32_t do_substitute(Window *w, Line *first, Line *last, const char16_t *replac
         RegexProgram *program = last_pattern->program;
         Buffer *b = w->buffer;
         Line *end = range_end(w, first, last, asked.count, &first);
-        for (Line *l = first; l != end && l != b->tail; l = line_next(l)) {
+        // A stop leaves the lines done so far changed, all one change to undo.
+        for (Line *l = first; l != end && l != b->tail && !interrupt_requested(); l = line_next(l)) {
             if (!regex_exec(program, l->text, true)) continue;
             set_cursor(w, l, 0);
             substitute_line(&work, program, l->text, replacement, asked.every);

@@ -96,9 +96,10 @@ void type_text(const char16_t *text, bool as_keys, bool is_line) {
 void type_pieces(const YankBuffer *y, bool as_keys) {
     bool chars = y->type == YANK_CHARS;
     // The first piece of text over several lines ends where its line did.
+    // A stop ends the commands of the buffer with the one it stopped.
     if (chars) type_text(y->first_text, as_keys, y->last_text != nullptr);
-    for (Line *l = y->lines; l; l = line_next(l)) type_text(l->text, as_keys, true);
-    if (chars && y->last_text) type_text(y->last_text, as_keys, false);
+    for (Line *l = y->lines; l && !interrupted; l = line_next(l)) type_text(l->text, as_keys, true);
+    if (chars && y->last_text && !interrupted) type_text(y->last_text, as_keys, false);
 }
 
 // The ex commands of a buffer may store into that very buffer while they run.

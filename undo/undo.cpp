@@ -2,6 +2,7 @@
 // which record the reverse as they go: undoing twice redoes.  Also the loading
 // of a whole new text, which leaves nothing to undo.
 #include "undo/undo.h"
+#include "core/input.h"
 #include "display/message.h"
 #include "display/windows.h"
 #include "text/marks.h"
@@ -61,8 +62,9 @@ void free_changes(ChangeRecord *list) {
     }
 }
 
-// When memory runs out half-way, the rest of the list is given up: what was
-// undone so far is itself recorded, so a second undo puts it back.
+// When memory runs out half-way, or the user stops it once a record is
+// undone, the rest of the list is given up: what was undone so far is
+// itself recorded, so a second undo puts it back.
 void undo(Window *window) {
     Buffer *buffer = window->buffer;
     if (buffer->nlevels != 0) {
@@ -76,14 +78,16 @@ void undo(Window *window) {
         buffer->changes = list;
         return;
     }
+    bool applied = false;
     while (list) {
         ChangeRecord *older = list->next;
-        if (!apply_change(window, list)) {
+        if ((applied && interrupt_requested()) || !apply_change(window, list)) {
             free_changes(list);
             break;
         }
         free_change(list);
         list = older;
+        applied = true;
     }
     end_command(window);
     redraw_buffer_windows(buffer);

@@ -1,5 +1,6 @@
 #include "tests/harness/memconsole.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -167,6 +168,25 @@ void terminal_signal_keys(bool) {}
 int32_t ConsoleGetKey(int32_t) { return -1; }
 
 bool ConsoleKeyWaiting() { return typed_taken < typed_ahead.size(); }
+
+// A Ctrl-C among the keys still queued is seen after a fixed number of
+// looks, not by the clock, so that a scenario's outcome never depends on the
+// speed of the machine; the command has done part of its work by then.
+namespace {
+constexpr int LOOKS_BEFORE_SEEN = 1000;
+int looks_at_interrupt = 0;
+} // namespace
+
+bool ConsoleInterruptPending() {
+    for (size_t i = typed_taken; i < typed_ahead.size(); i++) {
+        if (typed_ahead[i] != 3) continue;
+        if (++looks_at_interrupt < LOOKS_BEFORE_SEEN) return false;
+        looks_at_interrupt = 0;
+        typed_ahead.erase(typed_ahead.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
 
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     if (ch == WIDE_FILLER) return ch;

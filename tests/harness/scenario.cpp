@@ -98,19 +98,23 @@ void resize_screen(const Scenario::Step &step) {
     if (step.told) screen_resized();
 }
 
-void type_alone(const std::vector<int32_t> &keys) {
+void type_alone(const std::vector<int32_t> &keys, const std::vector<int32_t> &during) {
+    mem_type_ahead(during.data(), static_cast<int>(during.size()));
     for (int32_t key : keys)
         dispatch_event(key == KEY_WAIT ? InputEvent{EVENT_TIMEOUT, 0} : InputEvent{EVENT_KEY, key});
+    for (int32_t key = mem_take_typed_key(); key >= 0; key = mem_take_typed_key())
+        dispatch_event(InputEvent{EVENT_KEY, key});
 }
 
 // The keys up to each <Wait> arrive together; the wait lets the console run
 // dry, and its time-out comes as it would after a pause.
-void type_ahead(const std::vector<int32_t> &keys) {
+void type_ahead(const std::vector<int32_t> &keys, const std::vector<int32_t> &during) {
     size_t start = 0;
     while (start <= keys.size()) {
         size_t end = start;
         while (end < keys.size() && keys[end] != KEY_WAIT) end++;
         mem_type_ahead(keys.data() + start, static_cast<int>(end - start));
+        if (start == 0) mem_type_ahead(during.data(), static_cast<int>(during.size()));
         for (int32_t key = mem_take_typed_key(); key >= 0; key = mem_take_typed_key())
             dispatch_event(InputEvent{EVENT_KEY, key});
         if (end < keys.size()) dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
@@ -119,7 +123,7 @@ void type_ahead(const std::vector<int32_t> &keys) {
 }
 
 [[noreturn]] void run_child(const Scenario &sc, const std::string &dir, const std::vector<std::vector<int32_t>> &steps,
-                            KeyPace pace) {
+                            const std::vector<std::vector<int32_t>> &during, KeyPace pace) {
     alarm(20); // a scenario that loops is killed rather than hanging the suite
     if (chdir(dir.c_str()) != 0) _exit(99);
     unsetenv("QOMINIT");
@@ -141,9 +145,9 @@ void type_ahead(const std::vector<int32_t> &keys) {
     for (size_t i = 0; i < steps.size(); i++) {
         if (sc.steps[i].rows > 0) resize_screen(sc.steps[i]);
         if (pace == KEYS_AHEAD)
-            type_ahead(steps[i]);
+            type_ahead(steps[i], during[i]);
         else
-            type_alone(steps[i]);
+            type_alone(steps[i], during[i]);
     }
     ConsoleFlush();
     _exit(STILL_RUNNING);
@@ -263,7 +267,13 @@ bool parse_scenario(const std::string &name, const std::string &text, Scenario *
             block = &sc->files.back().second;
         } else if (verb == "keys")
             sc->steps.push_back({value, 0, 0});
-        else if (verb == "resize") {
+        else if (verb == "during") {
+            if (sc->steps.empty()) {
+                *error = name + ":" + std::to_string(number) + ": 'during' before any keys";
+                return false;
+            }
+            sc->steps.back().during = value;
+        } else if (verb == "resize") {
             Scenario::Step step;
             sscanf(value.c_str(), "%dx%d", &step.columns, &step.rows);
             step.told = arg != "unseen";
@@ -298,11 +308,12 @@ std::string run_scenario(const Scenario &sc) { return run_scenario_paced(sc, KEY
 
 ScenarioRun run_scenario_paced(const Scenario &sc, KeyPace pace) {
     ScenarioRun run = {"", "", 0, 0};
-    std::vector<std::vector<int32_t>> keys;
+    std::vector<std::vector<int32_t>> keys, during;
     for (const Scenario::Step &step : sc.steps) {
         std::string bad;
         keys.emplace_back();
-        if (!parse_keys(step.keys, &keys.back(), &bad)) {
+        during.emplace_back();
+        if (!parse_keys(step.keys, &keys.back(), &bad) || !parse_keys(step.during, &during.back(), &bad)) {
             run.diff = "unknown key name " + bad + "\n";
             return run;
         }
@@ -328,7 +339,7 @@ ScenarioRun run_scenario_paced(const Scenario &sc, KeyPace pace) {
     pid_t pid = fork();
     if (pid == 0) {
         mem_screen = screen;
-        run_child(sc, dir, keys, pace);
+        run_child(sc, dir, keys, during, pace);
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);

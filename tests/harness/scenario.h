@@ -19,6 +19,10 @@ struct Scenario {
         int rows = 0;     // a change of the screen's size, when not 0
         int columns = 0;
         bool told = true; // false: the editor is not told, as by a console that sends no event
+        // Keys typed while this step's keys are handled: they wait in the
+        // console from its start, for a long command to find (a Ctrl-C),
+        // and what is left of them is handled after the step's keys.
+        std::string during;
     };
     std::vector<Step> steps;
     std::string expect_exit = "running";                  // a number, or "running"

@@ -149,6 +149,38 @@ TEST(KeyDecode, BracketedPaste) {
     EXPECT_EQ(drain(&d), (Keys{'b' | P, 'c' | P, 'd', K_UP}));
 }
 
+// A long command takes the typed Ctrl-C that stops it out of the keys; the
+// keys around it, typed ahead, stay in order for after the command.  A
+// Ctrl-C inside a paste is text, and stops nothing.
+TEST(KeyDecode, TakingTheCtrlCKeepsTheOtherKeys) {
+    const struct {
+        const char *what;
+        std::string bytes;
+        bool taken;
+        Keys left;
+    } cases[] = {
+        {"between typed keys", "ab\x03\x1b[Ac", true, {'a', 'b', K_UP, 'c'}},
+        {"the first of two", "\x03x\x03", true, {'x', 3}},
+        {"none typed", "abc", false, {'a', 'b', 'c'}},
+        {"pasted", "\x1b[200~a\x03\x1b[201~", false, {'a' | P, 3 | P}},
+    };
+    for (const auto &c : cases) {
+        KeyDecoder d;
+        keydecode_init(&d, nullptr);
+        feed(&d, c.bytes);
+        EXPECT_EQ(keydecode_take(&d, 3), c.taken) << c.what;
+        EXPECT_EQ(drain(&d), c.left) << c.what;
+    }
+    // Taken from a queue that has wrapped round its end.
+    KeyDecoder d;
+    keydecode_init(&d, nullptr);
+    for (size_t i = 0; i < KEYDECODE_QUEUE - 1; i++) feed(&d, "z");
+    drain(&d);
+    feed(&d, "pq\x03r");
+    EXPECT_TRUE(keydecode_take(&d, 3));
+    EXPECT_EQ(drain(&d), (Keys{'p', 'q', 'r'}));
+}
+
 TEST(KeyDecode, PlainBytesAndUtf8) {
     const Case cases[] = {
         {"control keys arrive as themselves", {"\x03\x11\x13\x1a\r\t"}, {3, 17, 19, 26, 13, 9}, {}},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
 #include "patterns/regex.h"
 #include "tests/unit/window_fixture.h"
 #include "text/growstring.h"
@@ -367,6 +368,29 @@ TEST_F(Regex, RunawayPatternsEnd) {
     EXPECT_EQ(program->match_ends[0] - program->match_starts[0], 2001);
     EXPECT_EQ(program->match_starts[1] - subject.c_str(), 1998);
     EXPECT_EQ(message(), u"");
+    free_mem(program);
+}
+
+// A Ctrl-C waiting while a match runs long stops it: no match, and not the
+// message of a pattern too complex, for the size was not the reason.
+TEST_F(Regex, AnInterruptStopsALongMatchQuietly) {
+    RegexProgram *program = compile(u"(a+)+b");
+    ASSERT_NE(program, nullptr);
+    std::u16string subject(60, u'a');
+    const int32_t ctrl_c = 3;
+    mem_type_ahead(&ctrl_c, 1);
+    EXPECT_FALSE(regex_exec(program, subject.c_str(), true));
+    EXPECT_EQ(message(), u"");
+    EXPECT_EQ(interrupted, 1);
+    EXPECT_EQ(mem_take_typed_key(), -1) << "the Ctrl-C was taken";
+    // Until the command is over every match stops at once, even one that
+    // would succeed, so that the loops around it stop too.
+    RegexProgram *plain = compile(u"a");
+    EXPECT_FALSE(regex_exec(plain, u"a", true));
+    interrupted = 0;
+    report_interrupt = 0;
+    EXPECT_TRUE(regex_exec(plain, u"a", true));
+    free_mem(plain);
     free_mem(program);
 }
 
