@@ -202,11 +202,12 @@ void ConsoleCookedMode() { set_input_mode(console.saved_mode); }
 
 bool win32_console_lent() { return console.cooked; }
 
+// Off again, the whole raw mode is put back: a child the user stopped may
+// have left the console's input mode as it liked (echo and lines on).
 void win32_console_signal_keys(bool on) {
-    DWORD mode;
-    if (console.cooked || !GetConsoleMode(console.input, &mode)) return;
-    mode = on ? mode | ENABLE_PROCESSED_INPUT : mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT);
-    SetConsoleMode(console.input, mode);
+    if (console.cooked) return;
+    DWORD raw = keyevent_raw_mode(console.saved_mode);
+    SetConsoleMode(console.input, on ? raw | ENABLE_PROCESSED_INPUT : raw);
 }
 
 // The output buffer may be half written by the main thread: it is left

@@ -72,7 +72,9 @@ ls -A "$home" | grep -F '.qom' && fail "a copy was left under the name it was ma
 # its first temporary name only moves it to the next.
 printf 'left\n' >"${home}dax_out.\$\$\$"
 tm send-keys -t qom '!!ping -n 60 127.0.0.1' Enter
-sleep 2
+# Ctrl-C once the filter has started, however slow Wine is to start it.
+for _ in $(seq 100); do [ -n "$(ls -A "$home" | grep -F 'dax_out.$$1')" ] && break; sleep 0.1; done
+sleep 1
 tm send-keys -t qom C-c
 wait_row 1 "Pinging 127.0.0.1 [127.0.0.1] with 32 bytes of data:"
 tm send-keys -t qom ':w! pinged' Enter
