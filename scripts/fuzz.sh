@@ -24,7 +24,7 @@ for t in "${targets[@]}"; do
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         "build-fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
         -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/found/$t/" \
-        "build-fuzz/corpus/$t" "tests/fuzz/corpus/$t" >"build-fuzz/found/$t.log" 2>&1 &
+        "$PWD/build-fuzz/corpus/$t" "$PWD/tests/fuzz/corpus/$t" >"build-fuzz/found/$t.log" 2>&1 &
     pids+=($!)
 done
 
