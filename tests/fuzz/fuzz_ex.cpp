@@ -1,6 +1,8 @@
 // Arbitrary text as ex command lines, through the parser and the executor,
 // on a small buffer.  No shell runs and no file is written (sandbox.h):
 // the input is split into command lines at line ends.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/fuzz/sandbox.h"
@@ -16,5 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     while (!input_done(&in))
         if (!session_ex(input_until(&in, '\n'))) break;
     sandbox_allow_writes(true);
+    // Whatever the commands were, the files are as they were.
+    std::string f, g;
+    if (!session_file("f", &f) || f != text || !session_file("g", &g) || g != "other\nfile\n") {
+        std::fprintf(stderr, "a file was written or removed with writes disabled\n");
+        std::abort();
+    }
     return 0;
 }
