@@ -22,9 +22,10 @@ int out_count = 0;
 std::vector<int32_t> typed_ahead;
 size_t typed_taken = 0;
 
-// The size the console last told the editor.  A real console clips what
-// is drawn outside it after a change the editor was not told of; drawing
-// outside the size the editor was told is the editor's fault.
+// The screen the console last told the editor of: its rows but the last,
+// which the editor leaves alone, and its columns.  A real console clips
+// what is drawn outside it after a change the editor was not told of;
+// drawing outside what the editor was told is the editor's fault.
 int told_height = 0;
 int told_width = 0;
 
@@ -36,8 +37,8 @@ uint16_t blank_attribute() { return static_cast<uint16_t>(param_value(P_COLOR));
 void outside(const char *what, int row, int col) {
     MemScreen *s = mem_screen;
     if (row >= 0 && col >= 0 && row < told_height && col < told_width) return;
-    std::fprintf(stderr, "\nscreen fault: %s at row %d, column %d of a %dx%d screen (told %dx%d)\n", what, row + 1,
-                 col + 1, s->width, s->height, told_width, told_height);
+    std::fprintf(stderr, "\nscreen fault: %s at row %d, column %d of a %dx%d console (the editor's screen %dx%d)\n",
+                 what, row + 1, col + 1, s->width, s->height, told_width, told_height);
     for (int r = 0; r < s->height; r++) std::fprintf(stderr, "  %d|%s\n", r + 1, mem_row(s, r).c_str());
     std::abort();
 }
@@ -123,8 +124,8 @@ void mem_screen_reset(MemScreen *s, int height, int width) {
     *s = MemScreen{};
     s->height = height;
     s->width = width;
-    // A fresh console: the editor learns this size as it starts.
-    told_height = height;
+    // A fresh console: the editor learns its size as it starts.
+    told_height = height - 1;
     told_width = width;
     s->attribute = 0x07;
     for (int r = 0; r < height; r++)
@@ -180,7 +181,7 @@ void ConsoleExit() {
 void ConsoleGetSize() {
     console_rows = mem_screen->height - 1;
     console_columns = mem_screen->width;
-    told_height = mem_screen->height;
+    told_height = mem_screen->height - 1;
     told_width = mem_screen->width;
 }
 
