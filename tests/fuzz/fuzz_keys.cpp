@@ -167,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     FuzzInput in = {data, size, 0};
     unsigned shape = input_byte(&in);
-    int rows = 1 + static_cast<int>(input_pick(&in, 60));
+    // The console keeps its last row free, as the Windows console does: two
+    // rows are the fewest that leave the editor a screen.
+    int rows = 2 + static_cast<int>(input_pick(&in, 59));
     int columns = 1 + static_cast<int>(input_pick(&in, 200));
     std::string file = file_kind(shape % 5, &in);
     std::vector<std::string> args;
@@ -191,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             push_text(&keys, (op & 1) ? "4294967295" : "99999999999");
             keys.push_back(static_cast<unsigned char>(KEYS[input_pick(&in, sizeof KEYS - 1)]));
         } else if (op < 200) {
-            int r = 1 + static_cast<int>(input_pick(&in, 99));
+            int r = 2 + static_cast<int>(input_pick(&in, 98));
             int c = 1 + static_cast<int>(input_pick(&in, 255));
             if (!session_resize(r, c)) return 0;
             continue;
