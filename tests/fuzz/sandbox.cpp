@@ -29,10 +29,10 @@ std::string artifacts; // where the fuzzer saves an input that faulted, which ma
 // the folder; never one that climbs out with "..".
 bool may_change(const char *path) {
     if (!running) return true;
-    if (!writes_allowed || !path) return false;
-    if (std::strstr(path, "..")) return false;
-    if (path[0] != '/') return true;
+    if (!path || std::strstr(path, "..")) return false;
     if (!artifacts.empty() && std::strncmp(path, artifacts.c_str(), artifacts.size()) == 0) return true;
+    if (!writes_allowed) return false;
+    if (path[0] != '/') return true;
     return std::strncmp(path, folder.c_str(), folder.size()) == 0 && path[folder.size()] == '/';
 }
 
