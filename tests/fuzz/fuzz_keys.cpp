@@ -24,28 +24,28 @@ int shift_jis_char(const unsigned char *bytes, size_t count, char16_t out[2], si
     return static_cast<int>(r.written);
 }
 
-// What a terminal description teaches the decoder.
-const char *const SEQUENCES[][2] = {
-    {"\033OA", "up"},       {"\033OB", "down"},   {"\033[2~", "insert"}, {"\033[3~", "delete"},
-    {"\033[200~", "paste"}, {"\033[201~", "end"}, {"\033[11~", "drop"},  {"\033", "bad"},
+// What a terminal description teaches the decoder, a lone Escape among
+// them, which no description should send.
+struct Taught {
+    const char *bytes;
+    int32_t key;
 };
-
-int32_t sequence_key(const char *name) {
-    std::string n = name;
-    if (n == "up") return K_UP;
-    if (n == "down") return K_DOWN;
-    if (n == "insert") return K_INSERT;
-    if (n == "delete") return K_DELETE;
-    if (n == "paste") return KEY_PASTE_BEGIN;
-    if (n == "end") return KEY_PASTE_END;
-    return KEY_DROPPED;
-}
+const Taught SEQUENCES[] = {
+    {"\033OA", K_UP},
+    {"\033OB", K_DOWN},
+    {"\033[2~", K_INSERT},
+    {"\033[3~", K_DELETE},
+    {"\033[200~", KEY_PASTE_BEGIN},
+    {"\033[201~", KEY_PASTE_END},
+    {"\033[11~", KEY_DROPPED},
+    {"\033", KEY_DROPPED},
+};
 
 KeyDecoder decoder;
 
 void set_up_decoder(bool utf8) {
     keydecode_init(&decoder, utf8 ? nullptr : shift_jis_char);
-    for (const auto &s : SEQUENCES) keydecode_add_sequence(&decoder, s[0], sequence_key(s[1]));
+    for (const Taught &t : SEQUENCES) keydecode_add_sequence(&decoder, t.bytes, t.key);
 }
 
 // A key out of the decoder as the console gives it to the editor: -1 for a
