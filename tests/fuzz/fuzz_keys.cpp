@@ -209,5 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         if (!session_keys(keys)) return 0;
     }
+    session_settle();
     return 0;
 }

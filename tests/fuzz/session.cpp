@@ -74,9 +74,6 @@ void run_keys(void *arg) {
 
 void run_resize(void *) { screen_resized(); }
 
-// Whatever the last input left half typed (an operator waiting for its
-// motion, a count, insert mode, a command line) is given up first, so that
-// it cannot carry over into the next editor.
 void settle(void *) {
     for (int i = 0; i < 4 && input_state != STATE_NORMAL; i++) {
         dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
@@ -143,6 +140,8 @@ bool session_keys(const std::vector<int32_t> &keys) {
     }
     return sandbox_run(run_keys, const_cast<std::vector<int32_t> *>(&keys));
 }
+
+bool session_settle() { return sandbox_run(settle, nullptr); }
 
 bool session_resize(int rows, int columns) {
     if (tracing()) std::printf("resize: %dx%d\n", columns, rows);

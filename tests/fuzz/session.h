@@ -20,6 +20,10 @@ bool session_start(int rows, int columns, const FuzzFiles &files, const std::vec
 bool session_ex(const std::string &command);
 // Each key given to the dispatcher as typed; false when one ended the editor.
 bool session_keys(const std::vector<int32_t> &keys);
+// Gives up whatever is half typed (an operator waiting, a count, insert
+// mode, a command line), finishing what that sets off, as a user's Escapes
+// would.  An input ends with it, so that the work it leaves is its own.
+bool session_settle();
 // The console changes size and the editor is told.
 bool session_resize(int rows, int columns);
 // The bytes of a file in the sandbox; false when it is not there.
