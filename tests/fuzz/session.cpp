@@ -19,6 +19,7 @@
 #include "tests/harness/memconsole.h"
 #include "tests/harness/screen_setup.h"
 #include "text/model.h"
+#include "undo/yank.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ void forget_last_editor() {
     argument_list = ArgumentList{nullptr, 0, 0};
     alternate_file = AlternateFile{nullptr, 0};
     interrupted = 0;
+    // The registers outlive a buffer; an input must not put what another yanked.
+    for (YankBuffer &y : yank_buffers) yank_clear(&y);
 }
 
 } // namespace
