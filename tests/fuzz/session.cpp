@@ -130,6 +130,9 @@ bool session_start(int rows, int columns, const FuzzFiles &files, const std::vec
 }
 
 bool session_ex(const std::string &command) {
+    // A listing may wait at its prompt; the user ends it before the next
+    // command, which could change the lines it still shows.
+    if (input_state != STATE_NORMAL && !session_settle()) return false;
     std::u16string text = session_text(reinterpret_cast<const uint8_t *>(command.data()), command.size());
     if (tracing()) std::printf("keys: :%s<CR>\n", keys_text(std::vector<int32_t>(text.begin(), text.end())).c_str());
     return sandbox_run(run_ex, &text);
