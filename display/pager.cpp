@@ -22,11 +22,21 @@ uint32_t display_waiting = 0;
 void show_prompt(const char16_t *text) {
     ScreenDriver *d = current_window->driver;
     int r = d->rows - 1;
+    // On a screen narrower than the prompt only what fits is shown, short
+    // of the last column: the rest would wrap past the last row and scroll
+    // the screen.
+    char16_t fitted[32];
+    size_t length = wstr_len(text);
+    size_t room = d->columns > 1 ? static_cast<size_t>(d->columns - 1) : 0;
+    if (length > room) length = room;
+    if (length > 31) length = 31;
+    for (size_t i = 0; i < length; i++) fitted[i] = text[i];
+    fitted[length] = 0;
     d->move_cursor(d, r, 0);
     d->set_attribute(d, static_cast<uint16_t>(param_value(P_STATUSCOLOR)));
-    d->write_text(d, r, 0, text);
+    d->write_text(d, r, 0, fitted);
     d->set_attribute(d, static_cast<uint16_t>(param_value(P_COLOR)));
-    d->move_cursor(d, r, static_cast<int>(wstr_len(text)));
+    d->move_cursor(d, r, static_cast<int>(length));
     d->flush(d);
 }
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ make libncurses-dev)
-test_packages=(libgtest-dev tmux python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
+test_packages=(libgtest-dev tmux python3 clang g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
 
 wanted=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then wanted+=("${test_packages[@]}"); fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the same under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and the Windows programs under Wine.
+# and UndefinedBehaviorSanitizer, a short run of each fuzz target, and the
+# Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -18,5 +19,7 @@ echo "== tests"
 run_suite build
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DQOM_SANITIZE=ON
+echo "== fuzz targets, a minute each, side by side"
+scripts/fuzz.sh 60
 echo "== Windows programs under Wine"
 scripts/test-windows.sh

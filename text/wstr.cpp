@@ -6,8 +6,17 @@
 
 #include "text/model.h"
 
+// GCC names the address sanitizer with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define WSTR_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WSTR_SANITIZED 1
+#endif
+#endif
+
 size_t wstr_len(const char16_t *s) {
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__SSE2__) && !defined(WSTR_SANITIZED)
     // Eight units at a time from the 16-byte boundary at or before s: a load
     // on such a boundary never reaches into a page the string is not on, and
     // the units before s are masked off.  (The address sanitizer would see

@@ -23,16 +23,39 @@ int out_count = 0;
 std::vector<int32_t> typed_ahead;
 size_t typed_taken = 0;
 
+// The screen the console last told the editor of: its rows but the last,
+// which the editor leaves alone, and its columns.  A real console clips
+// what is drawn outside it after a change the editor was not told of;
+// drawing outside what the editor was told is the editor's fault.
+int told_height = 0;
+int told_width = 0;
+
 uint16_t blank_attribute() { return static_cast<uint16_t>(param_value(P_COLOR)); }
 
+// A write outside the screen would scroll a real one or land nowhere: the
+// test ends there, with what was drawn where, rather than the harness
+// clipping it and the screen looking right.
+void outside(const char *what, int row, int col) {
+    MemScreen *s = mem_screen;
+    if (row >= 0 && col >= 0 && row < told_height && col < told_width) return;
+    std::fprintf(stderr, "\nscreen fault: %s at row %d, column %d of a %dx%d console (the editor's screen %dx%d)\n",
+                 what, row + 1, col + 1, s->width, s->height, told_width, told_height);
+    for (int r = 0; r < s->height; r++) std::fprintf(stderr, "  %d|%s\n", r + 1, mem_row(s, r).c_str());
+    std::abort();
+}
+
 void put_cell(MemScreen *s, char16_t ch) {
-    if (s->cursor_row >= s->height) return;
     int w = ch < 0x80 ? 1 : ProbeWidth(ch);
     if (w < 1) w = 1;
     if (s->cursor_col + w > s->width) {
+        // The terminal wraps to the next row, but from the last one it
+        // would scroll the screen.
+        if (s->cursor_row + 1 >= told_height) outside("a character past the last column", s->cursor_row + 1, 0);
         s->cursor_col = 0;
-        if (++s->cursor_row >= s->height) return;
+        s->cursor_row++;
     }
+    outside("a character", s->cursor_row, s->cursor_col);
+    if (s->cursor_row >= s->height || s->cursor_col + w > s->width) return; // a size the editor was not told of
     for (int i = 0; i < w; i++) {
         s->cells[s->cursor_row][s->cursor_col + i] = i == 0 ? ch : WIDE_FILLER;
         s->attrs[s->cursor_row][s->cursor_col + i] = s->attribute;
@@ -59,6 +82,8 @@ void append(char16_t *text, int *length, char16_t ch) {
 void move_band(MemScreen *s, int top, int bottom, int n) {
     ConsoleFlush();
     s->band_scrolls++;
+    outside("the top of a scrolled band", top, 0);
+    outside("the bottom of a scrolled band", bottom, 0);
     if (bottom >= s->height) bottom = s->height - 1;
     int height = bottom - top + 1;
     if (n == 0 || height <= 0) return;
@@ -100,6 +125,9 @@ void mem_screen_reset(MemScreen *s, int height, int width) {
     *s = MemScreen{};
     s->height = height;
     s->width = width;
+    // A fresh console: the editor learns its size as it starts.
+    told_height = height - 1;
+    told_width = width;
     s->attribute = 0x07;
     for (int r = 0; r < height; r++)
         for (int c = 0; c < width; c++) s->cells[r][c] = u' ', s->attrs[r][c] = 0x07;
@@ -154,6 +182,8 @@ void ConsoleExit() {
 void ConsoleGetSize() {
     console_rows = mem_screen->height - 1;
     console_columns = mem_screen->width;
+    told_height = mem_screen->height - 1;
+    told_width = mem_screen->width;
 }
 
 void ConsoleRawMode() {}
@@ -232,6 +262,7 @@ void ConsoleClearEol() {
     ConsoleFlush();
     MemScreen *s = mem_screen;
     s->clears++;
+    outside("a clear to the end of the row", s->cursor_row, s->cursor_col);
     if (s->cursor_row < s->height && s->cursor_col < s->width)
         blank(s, s->cursor_row, s->cursor_col, s->width - s->cursor_col);
 }

@@ -6,7 +6,9 @@ crashes it, trips a sanitizer or makes it hang.
 
 Each session is a scenario (see tests/harness/scenario.cpp) on a random file
 and screen size; the editor may quit by itself, but any other end is a fault.
-QOM_RANDOM_SEED in the environment picks another seed.  With --typed-ahead
+Every run takes a new seed unless one is given (QOM_RANDOM_SEED in the
+environment wins over the argument) and prints it first, so that a failed
+run is replayed with the same seed and session count.  With --typed-ahead
 every session also runs with its keys typed ahead, and leaving the user
 anything other than the keys typed alone leave is a fault too."""
 import os
@@ -73,7 +75,11 @@ def main():
     pace = ["--typed-ahead"] if len(args) < len(sys.argv) - 1 else []
     runner = args[0]
     count = int(args[1]) if len(args) > 1 else 300
-    seed = int(os.environ.get("QOM_RANDOM_SEED", args[2] if len(args) > 2 else 1))
+    given = os.environ.get("QOM_RANDOM_SEED", args[2] if len(args) > 2 else "")
+    seed = int(given) if given else random.SystemRandom().randrange(1 << 31)
+    replay = "QOM_RANDOM_SEED=%d %s %s %s %d%s" % (seed, sys.executable, sys.argv[0], runner, count,
+                                                  " --typed-ahead" if pace else "")
+    print("random sessions: seed %d (replay: %s)" % (seed, replay), flush=True)
     rng = random.Random(seed)
     with tempfile.TemporaryDirectory() as folder:
         for n in range(count):
@@ -101,6 +107,8 @@ def main():
             with open(os.path.join(folder, f.split(" ")[0].rstrip(":")), encoding="utf-8") as scenario:
                 print(scenario.read())
         print("random sessions (seed %d): %d passed, %d failed" % (seed, count - len(faults), len(faults)))
+        if faults:
+            print("replay: " + replay)
         sys.exit(1 if faults else 0)
 
 
