@@ -5,8 +5,11 @@ int shape_window_columns(const ConsoleShape &shape) { return shape.right - shape
 int shape_window_rows(const ConsoleShape &shape) { return shape.bottom - shape.top + 1; }
 
 void shape_measure(const ConsoleShape &shape, int *rows, int *columns) {
-    int r = shape_window_rows(shape) - 1;
+    // The last row stays free, except on a window of one row: the editor
+    // needs a row to show anything at all.
+    int r = shape_window_rows(shape);
     int c = shape_window_columns(shape);
+    if (r > 1) r--;
     *rows = r > 0 ? r : 0;
     *columns = c > 0 ? c : 0;
 }

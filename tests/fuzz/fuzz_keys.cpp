@@ -167,9 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     FuzzInput in = {data, size, 0};
     unsigned shape = input_byte(&in);
-    // The console keeps its last row free, as the Windows console does: two
-    // rows are the fewest that leave the editor a screen.
-    int rows = 2 + static_cast<int>(input_pick(&in, 59));
+    // The console keeps its last row free, as the Windows console does,
+    // unless it has only one.
+    int rows = 1 + static_cast<int>(input_pick(&in, 60));
     int columns = 1 + static_cast<int>(input_pick(&in, 200));
     std::string file = file_kind(shape % 5, &in);
     std::vector<std::string> args;

@@ -178,11 +178,11 @@ void ConsoleExit() {
 }
 
 // Laid out as the Windows console is, its last row free, which the
-// scenarios' screens are written for.
+// scenarios' screens are written for; a console of one row is all row.
 void ConsoleGetSize() {
-    console_rows = mem_screen->height - 1;
+    console_rows = mem_screen->height > 1 ? mem_screen->height - 1 : mem_screen->height;
     console_columns = mem_screen->width;
-    told_height = mem_screen->height - 1;
+    told_height = console_rows;
     told_width = mem_screen->width;
 }
 

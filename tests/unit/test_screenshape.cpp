@@ -27,7 +27,7 @@ TEST(ScreenShape, RowsAndColumnsAreTheWindowsLessItsLastRow) {
         {{80, 300, 0, 0, 79, 299}, 299, 80}, // a buffer that is all window is used whole
         {WIDE, 29, 120},
         {SHRUNK, 19, 100},
-        {{10, 1, 0, 0, 9, 0}, 0, 10}, // a window of one row leaves nothing to draw on
+        {{10, 1, 0, 0, 9, 0}, 1, 10}, // a window of one row is all the editor has
     };
     for (const Case &c : cases) {
         int rows = -1, columns = -1;
