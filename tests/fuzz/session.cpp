@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "console/console.h"
-#include "console/keyname.h"
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/message.h"
@@ -16,6 +15,7 @@
 #include "files/codepage.h"
 #include "patterns/search.h"
 #include "tests/fuzz/sandbox.h"
+#include "tests/harness/keyname.h"
 #include "tests/harness/memconsole.h"
 #include "tests/harness/screen_setup.h"
 #include "text/model.h"
@@ -139,11 +139,7 @@ bool session_ex(const std::string &command) {
 }
 
 bool session_keys(const std::vector<int32_t> &keys) {
-    if (tracing()) {
-        std::string text;
-        for (int32_t key : keys) text += key < 0 ? "<Wait>" : key_name(key);
-        std::printf("keys: %s\n", text.c_str());
-    }
+    if (tracing()) std::printf("keys: %s\n", keys_text(keys).c_str());
     return sandbox_run(run_keys, const_cast<std::vector<int32_t> *>(&keys));
 }
 

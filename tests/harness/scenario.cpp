@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/keyname.h"
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/resize.h"
+#include "tests/harness/keyname.h"
 #include "tests/harness/memconsole.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "console/keyname.h"
 #include "core/insert.h"
 #include "display/screen.h"
 #include "normal/normal.h"
+#include "tests/harness/keyname.h"
 #include "undo/yank.h"
 
 namespace {

@@ -14,5 +14,4 @@ constexpr int32_t KEY_WAIT = -1;
 // Parses UTF-8 text in the notation; false (with the offending part in error)
 // when a <...> name is unknown.
 bool parse_keys(const std::string &text, std::vector<int32_t> *keys, std::string *error);
-std::string key_name(int32_t key);
 std::string keys_text(const std::vector<int32_t> &keys);

@@ -1,4 +1,4 @@
-#include "console/keyname.h"
+#include "tests/harness/keyname.h"
 
 #include <cctype>
 #include <cstdio>
@@ -101,6 +101,22 @@ void append_utf8(std::string *out, uint32_t cp) {
     }
 }
 
+std::string key_name(int32_t key) {
+    if (key == '<') return "<lt>";
+    if (key < 32 || key >= 127)
+        for (const NamedKey &k : named_keys)
+            if (k.key == key) return std::string("<") + k.name + ">";
+    if (key >= 1 && key < 32) return std::string("<C-") + static_cast<char>('a' + key - 1) + ">";
+    if (key >= 0xD800 && key < 0xE000) {
+        char buf[16];
+        snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(key));
+        return buf;
+    }
+    std::string out;
+    append_utf8(&out, static_cast<uint32_t>(key));
+    return out;
+}
+
 } // namespace
 
 bool parse_keys(const std::string &text, std::vector<int32_t> *keys, std::string *error) {
@@ -129,22 +145,6 @@ bool parse_keys(const std::string &text, std::vector<int32_t> *keys, std::string
         for (size_t k = first; k < keys->size(); k++) (*keys)[k] |= pasted;
     }
     return true;
-}
-
-std::string key_name(int32_t key) {
-    if (key == '<') return "<lt>";
-    if (key < 32 || key >= 127)
-        for (const NamedKey &k : named_keys)
-            if (k.key == key) return std::string("<") + k.name + ">";
-    if (key >= 1 && key < 32) return std::string("<C-") + static_cast<char>('a' + key - 1) + ">";
-    if (key >= 0xD800 && key < 0xE000) {
-        char buf[16];
-        snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(key));
-        return buf;
-    }
-    std::string out;
-    append_utf8(&out, static_cast<uint32_t>(key));
-    return out;
 }
 
 std::string keys_text(const std::vector<int32_t> &keys) {
