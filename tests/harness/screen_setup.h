@@ -16,6 +16,9 @@
 #include "tests/harness/memconsole.h"
 #include "text/model.h"
 
+// ASCII text as the editor holds it.
+inline std::u16string u16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
+
 // A buffer of count lines, line i (from 1) holding text_of(i).
 template <typename TextOf> Buffer *buffer_of_lines(int64_t count, TextOf text_of) {
     Buffer *b = new_buffer();

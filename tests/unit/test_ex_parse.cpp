@@ -17,9 +17,6 @@ namespace {
 
 constexpr int NONE = -1; // no line addressed
 
-std::string utf8(const char16_t *s) { return s ? mem_utf8(s, static_cast<int>(wstr_len(s))) : "<none>"; }
-std::u16string u16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
-
 class Ex : public WindowTest {
   protected:
     void SetUp() override {

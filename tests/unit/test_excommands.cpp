@@ -33,9 +33,6 @@
 
 namespace {
 
-std::string utf8(const char16_t *s) { return mem_utf8(s, static_cast<int>(wstr_len(s))); }
-std::u16string u16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
-
 // The window fixture's screen, with an empty buffer of its own; the buffers
 // the commands open are freed with the windows that show them.
 class ExCommands : public WindowTest {

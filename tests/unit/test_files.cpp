@@ -32,8 +32,6 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-std::string utf8(const std::u16string &s) { return mem_utf8(s.data(), static_cast<int>(s.size())); }
-
 // Control characters and escapes made visible, for readable failures.
 std::string shown(const std::u16string &s) {
     std::string out;

@@ -45,7 +45,7 @@ TEST_F(Operators, IndentIsMeasuredInColumnsAtTheTabStop) {
     for (const Case &c : cases) {
         param_store(P_TABSTOP, c.tabstop);
         Line *l = b->first;
-        replace_text(window, l, 0, 1000, u16_of(c.text).c_str());
+        replace_text(window, l, 0, 1000, u16(c.text).c_str());
         EXPECT_EQ(get_indent(l), c.width) << "ts=" << c.tabstop << " [" << c.text << "]";
     }
 }
@@ -65,7 +65,7 @@ TEST_F(Operators, SetIndentWritesTabsThenSpacesAndKeepsTheText) {
     for (const Case &c : cases) {
         param_store(P_TABSTOP, c.tabstop);
         Line *l = b->first;
-        replace_text(window, l, 0, 1000, u16_of(c.before).c_str());
+        replace_text(window, l, 0, 1000, u16(c.before).c_str());
         int32_t n = set_indent(l, c.width);
         EXPECT_EQ(ascii_of(l->text), c.after) << "ts=" << c.tabstop << " width " << c.width;
         int32_t blanks = 0;

@@ -16,8 +16,6 @@ size_t listed = 0;
 
 const char16_t *next_listed() { return listed < listing.size() ? listing[listed++].c_str() : nullptr; }
 
-std::u16string u16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
-
 // Lines "<prefix>1", "<prefix>2", ...
 void list_numbered(int n, const std::string &prefix = "line ") {
     listing.clear();

@@ -25,7 +25,6 @@ constexpr int SCREEN_ROWS = 20;
 constexpr int SCREEN_COLUMNS = 150;
 
 std::u16string text_of(const char16_t *s) { return s ? std::u16string(s) : u"<none>"; }
-std::string utf8(const std::u16string &s) { return mem_utf8(s.data(), static_cast<int>(s.size())); }
 
 std::vector<std::u16string> words_of(ParamIndex i) {
     std::vector<std::u16string> out;

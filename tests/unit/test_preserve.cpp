@@ -78,9 +78,6 @@ class HomeOfTheirOwn : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment *const home_of_their_own =
     ::testing::AddGlobalTestEnvironment(new HomeOfTheirOwn);
 
-std::string utf8(const char16_t *s) { return mem_utf8(s, static_cast<int>(wstr_len(s))); }
-std::u16string u16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
-
 // "ab" and "c" as a preserve file holds them.
 const std::string PRESERVED_AB_C("\xff\xfe"
                                  "a\0b\0\r\0\n\0c\0\r\0\n\0",

@@ -9,9 +9,6 @@
 
 namespace {
 
-std::string utf8(const char16_t *s) { return mem_utf8(s, static_cast<int>(wstr_len(s))); }
-std::u16string u16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
-
 class Search : public WindowTest {
   protected:
     void SetUp() override {

@@ -17,7 +17,7 @@ Line *chain_of(const std::vector<std::string> &texts) {
     LineChain chain = {};
     for (const std::string &t : texts) {
         Line *l = new_line(static_cast<int32_t>(t.size()) + 1);
-        wstr_copy(l->text, u16_of(t).c_str());
+        wstr_copy(l->text, u16(t).c_str());
         chain_append(&chain, l);
     }
     return chain.first;
@@ -172,7 +172,7 @@ TEST_F(Undo, TextReplacementsAndTheirUndo) {
     for (const Case &c : cases) {
         Buffer *b = ascii_buffer({"before", c.text});
         show(b);
-        replace_text(window, line_at(b, 2), c.start, c.count, u16_of(c.put).c_str());
+        replace_text(window, line_at(b, 2), c.start, c.count, u16(c.put).c_str());
         EXPECT_EQ(lines_of(b), (std::vector<std::string>{"before", c.result})) << c.text << " " << c.put;
         undo(window);
         EXPECT_EQ(lines_of(b), (std::vector<std::string>{"before", c.text})) << c.text << " " << c.put;
@@ -413,7 +413,7 @@ TEST_F(Undo, ATextChangeThatCannotGetMemoryEndsTheInsertion) {
         input_state = STATE_INSERT;
         {
             Starved starved(c.fail, true);
-            replace_text(window, b->first, 4, c.count, u16_of(c.put).c_str());
+            replace_text(window, b->first, 4, c.count, u16(c.put).c_str());
         }
         EXPECT_EQ(lines_of(b), std::vector<std::string>{"the line that stays exactly as it is"}) << c.put;
         EXPECT_EQ(input_state, STATE_NORMAL) << c.put;

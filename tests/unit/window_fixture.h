@@ -28,8 +28,11 @@ inline Buffer *make_buffer(const std::vector<std::u16string> &lines) {
     return buffer_of_lines(static_cast<int64_t>(lines.size()), [&](int64_t i) { return lines[i - 1]; });
 }
 
+// The editor's text as UTF-8, "<none>" for no text at all.
+inline std::string utf8(const char16_t *s) { return s ? mem_utf8(s, static_cast<int>(wstr_len(s))) : "<none>"; }
+inline std::string utf8(const std::u16string &s) { return mem_utf8(s.data(), static_cast<int>(s.size())); }
+
 // ASCII text, for the tests that write their lines as std::string.
-inline std::u16string u16_of(const std::string &s) { return std::u16string(s.begin(), s.end()); }
 inline std::string ascii_of(const char16_t *s) {
     std::string out;
     for (; *s; ++s) out += static_cast<char>(*s);
@@ -37,7 +40,7 @@ inline std::string ascii_of(const char16_t *s) {
 }
 inline Buffer *ascii_buffer(const std::vector<std::string> &texts) {
     std::vector<std::u16string> lines;
-    for (const std::string &t : texts) lines.push_back(u16_of(t));
+    for (const std::string &t : texts) lines.push_back(u16(t));
     return make_buffer(lines);
 }
 
