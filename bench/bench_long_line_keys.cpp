@@ -9,20 +9,17 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_setup.h"
 #include "core/input.h"
 #include "display/cursor.h"
 #include "display/screen.h"
-#include "tests/harness/screen_setup.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 Window *window_on(int columns, const std::u16string &text, int lines) {
-    Window *w = open_mem_screen(24, columns);
-    Buffer *b = buffer_of_lines(lines, [&](int64_t) { return text; });
-    attach_buffer(w, b);
-    current_buffer = b;
+    Window *w = open_screen_on(24, columns, buffer_of_lines(lines, [&](int64_t) { return text; }));
     keep_cursor_visible(w);
     redraw_screen();
     return w;

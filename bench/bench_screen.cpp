@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_setup.h"
 #include "console/console.h"
 #include "console/unicode.h"
 #include "core/input.h"
@@ -20,7 +21,6 @@
 #include "display/windows.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
-#include "tests/harness/screen_setup.h"
 #include "text/model.h"
 
 namespace {
@@ -61,19 +61,11 @@ std::u16string line_text(int i) {
     int words = 1 + (i * 7) % 9;
     if (i % 50 == 0) words += 12;
     for (int k = 0; k < words; k++) s += " word" + std::to_string((i + k) % 97);
-    return std::u16string(s.begin(), s.end());
+    return u16(s);
 }
 
 Buffer *big_buffer() {
     return buffer_of_lines(LINES, [](int64_t i) { return line_text(static_cast<int>(i)); });
-}
-
-Window *open_screen() {
-    Window *w = open_mem_screen(ROWS, COLUMNS);
-    Buffer *b = big_buffer();
-    attach_buffer(w, b);
-    current_buffer = b;
-    return w;
 }
 
 // What the dispatcher does after a key that moved the cursor.
@@ -122,7 +114,7 @@ Line *forward(Line *l, int n) {
 } // namespace
 
 int main() {
-    Window *w = open_screen();
+    Window *w = open_screen_on(ROWS, COLUMNS, big_buffer());
     int page = static_cast<int>(w->rows) - 1;
     std::printf("%d lines, %dx%d window, %d steps each\n", LINES, COLUMNS, ROWS, STEPS);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_setup.h"
 #include "console/console.h"
 #include "console/unicode.h"
 #include "core/input.h"
@@ -23,7 +24,6 @@
 #include "display/windows.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
-#include "tests/harness/screen_setup.h"
 #include "text/model.h"
 
 namespace {
@@ -37,18 +37,7 @@ constexpr int LINE_LENGTH = 60;
 using Clock = std::chrono::steady_clock;
 
 Buffer *big_buffer() {
-    return buffer_of_lines(LINES, [](int64_t i) {
-        std::string s = "line " + std::to_string(i) + " of the text";
-        return std::u16string(s.begin(), s.end());
-    });
-}
-
-Window *open_screen() {
-    Window *w = open_mem_screen(ROWS, COLUMNS);
-    Buffer *b = big_buffer();
-    attach_buffer(w, b);
-    current_buffer = b;
-    return w;
+    return buffer_of_lines(LINES, [](int64_t i) { return u16("line " + std::to_string(i) + " of the text"); });
 }
 
 struct Tally {
@@ -151,8 +140,7 @@ Buffer *long_line_buffer() {
 void long_line(Window *w) {
     Buffer *b = long_line_buffer();
     detach_buffer(w);
-    attach_buffer(w, b);
-    current_buffer = b;
+    show_buffer(w, b);
     Tally shown;
     Before start = before();
     keep_cursor_visible(w);
@@ -176,7 +164,7 @@ void long_line(Window *w) {
 } // namespace
 
 int main() {
-    Window *w = open_screen();
+    Window *w = open_screen_on(ROWS, COLUMNS, big_buffer());
     std::printf("%d lines, %dx%d window, %d characters typed in lines of %d\n", LINES, COLUMNS, ROWS, CHARACTERS,
                 LINE_LENGTH);
     auto t0 = Clock::now();
