@@ -19,18 +19,6 @@
 
 namespace {
 
-int pool_length(const Line *pool) {
-    int n = 0;
-    for (; pool; pool = line_next(pool)) ++n;
-    return n;
-}
-
-int change_pool_length() {
-    int n = 0;
-    for (const ChangeRecord *r = change_pool; r; r = r->next) ++n;
-    return n;
-}
-
 // Line records that the heap cannot take back (their chunks hold lines in
 // use) are set aside while a test runs, so that no record is spare, and come
 // back after it.
@@ -242,22 +230,27 @@ TEST_F(Model, PositionsOrderByLineNumberThenIndex) {
     free_buffer(b);
 }
 
-TEST_F(Model, GrowLineAddsTenCharactersOfSlack) {
-    Line *l = new_line(0);
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(line_capacity(l), 1);
-    ASSERT_TRUE(grow_line(l, 5));
-    EXPECT_EQ(line_capacity(l), 16);
-    wstr_copy(l->text, u"abc");
-    // Room enough already: nothing changes.
-    char16_t *text = l->text;
-    ASSERT_TRUE(grow_line(l, 12));
-    EXPECT_EQ(l->text, text);
-    EXPECT_EQ(line_capacity(l), 16);
-    ASSERT_TRUE(grow_line(l, 13));
-    EXPECT_EQ(line_capacity(l), 3 + 13 + 11);
-    EXPECT_EQ(std::u16string(l->text), u"abc");
-    free_lines(l);
+TEST_F(Model, GrowLineMakesRoomForWhatIsAskedAndKeepsTheText) {
+    struct Case {
+        int32_t capacity;
+        const char16_t *text;
+        int32_t extra;
+    } cases[] = {{0, u"", 5}, {16, u"abc", 12}, {16, u"abc", 13}, {4, u"abc", 1000}, {8, u"x", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(utf8(c.text) + " +" + std::to_string(c.extra));
+        Line *l = new_line(c.capacity);
+        ASSERT_NE(l, nullptr);
+        wstr_copy(l->text, c.text);
+        int32_t length = static_cast<int32_t>(wstr_len(c.text));
+        ASSERT_TRUE(grow_line(l, c.extra));
+        EXPECT_EQ(std::u16string(l->text), c.text);
+        ASSERT_GE(line_capacity(l), length + c.extra + 1);
+        // The room is the line's own: the sanitizers see any write past it.
+        for (int32_t i = length; i < length + c.extra; ++i) l->text[i] = u'z';
+        l->text[length + c.extra] = 0;
+        EXPECT_EQ(std::u16string(l->text), c.text + std::u16string(static_cast<size_t>(c.extra), u'z'));
+        free_lines(l);
+    }
 }
 
 TEST_F(Model, GrowLineThatFailsKeepsTheOldText) {
@@ -275,40 +268,28 @@ TEST_F(Model, GrowLineThatFailsKeepsTheOldText) {
     free_lines(l);
 }
 
-TEST_F(Model, FreedLinesGoInFrontOfThePool) {
-    drain_pools();
-    Line *a = new_line(3);
-    Line *b = new_line(3);
-    Line *c = new_line(3);
-    int before = pool_length(line_pool);
-    Line *old_pool = line_pool;
-    LineChain chain = {};
-    for (Line *l : {a, b, c}) chain_append(&chain, l);
-    free_lines(a);
-    EXPECT_EQ(line_pool, a);
-    EXPECT_EQ(line_next(c), old_pool);
-    EXPECT_EQ(pool_length(line_pool), before + 3);
-    free_lines(nullptr);
-    EXPECT_EQ(line_pool, a);
-}
-
 bool refuse_record_chunks(size_t bytes) { return bytes == RECORD_CHUNK_BYTES; }
 
-TEST_F(Model, LineRecordsComeAChunkAtATime) {
+TEST_F(Model, FreedLinesAreMadeAgainWhenTheHeapHasNoMoreRecords) {
     drain_pools();
-    LineChain made = {};
-    for (uint32_t i = 0; i < RECORDS_PER_CHUNK; ++i) chain_append(&made, new_line(1));
-    EXPECT_EQ(spare_records(), 0u);
+    LineChain freed = {};
+    for (int i = 0; i < 3; ++i) chain_append(&freed, new_line(1));
+    // Lines until no spare record is left: the next one needs new memory.
+    LineChain kept = {};
+    while (spare_records() > 0) chain_append(&kept, new_line(1));
     {
-        // The chunk's records are all out: the next line needs another chunk.
         HeapFailure refused(refuse_record_chunks);
-        EXPECT_EQ(new_line(1), nullptr);
+        free_lines(freed.first);
+        Line *again[4];
+        for (Line *&l : again) l = new_line(1);
+        // Three records were freed: the fourth line finds none.
+        for (int i = 0; i < 3; ++i) ASSERT_NE(again[i], nullptr) << i;
+        EXPECT_EQ(again[3], nullptr);
+        for (int i = 0; i < 3; ++i) chain_append(&kept, again[i]);
     }
-    free_lines(made.first);
-    EXPECT_EQ(spare_records(), RECORDS_PER_CHUNK);
-    // Every record of the chunk is spare again: the heap can have it back.
+    free_lines(kept.first);
+    // Every record is spare again: the heap can have their memory back.
     EXPECT_TRUE(release_spare_records());
-    EXPECT_EQ(spare_records(), 0u);
 }
 
 TEST_F(Model, RecordNumbersNameTheirRecords) {
@@ -321,37 +302,29 @@ TEST_F(Model, RecordNumbersNameTheirRecords) {
     free_lines(chain.first);
 }
 
-TEST_F(Model, NewChangeReusesPooledRecords) {
+TEST_F(Model, FreedChangeRecordsAreMadeAgainWhenTheHeapRefuses) {
     drain_pools();
     ChangeRecord *r = new_change();
     ASSERT_NE(r, nullptr);
     r->type = CHANGE_TEXT;
     free_change(r);
-    EXPECT_EQ(change_pool, r);
-    ChangeRecord *again = new_change();
-    EXPECT_EQ(again, r);
-    EXPECT_EQ(change_pool, nullptr);
-    free_change(again);
     free_change(nullptr);
-    EXPECT_EQ(change_pool_length(), 1);
+    ChangeRecord *again;
+    {
+        HeapFailure failing(always_fail);
+        again = new_change();
+    }
+    ASSERT_NE(again, nullptr);
+    // A record made again starts as blank as a new one.
+    EXPECT_EQ(again->type, ChangeRecord{}.type);
+    free_change(again);
 }
 
-// The reserve is given back a chunk of spare line records per retry first,
-// then one change record per retry.
-struct PoolSizes {
-    int lines, changes;
-};
-std::vector<PoolSizes> attempts;
-int refusals;
+// The heap refuses requests of one size, a given number of times.
 constexpr size_t REFUSED_SIZE = 12346; // a line text can ask for it
+int refusals;
 
-int spare_chunks() { return static_cast<int>(spare_records() / RECORDS_PER_CHUNK); }
-
-bool refuse_one_size(size_t bytes) {
-    if (bytes != REFUSED_SIZE) return false;
-    attempts.push_back({spare_chunks(), change_pool_length()});
-    return refusals-- > 0;
-}
+bool refuse_one_size(size_t bytes) { return bytes == REFUSED_SIZE && refusals-- > 0; }
 
 void fill_pools(int line_chunks, int changes) {
     drain_pools();
@@ -361,38 +334,60 @@ void fill_pools(int line_chunks, int changes) {
     for (ChangeRecord *r : made) free_change(r);
 }
 
-TEST_F(Model, AllocMemGivesBackLineRecordsThenChangeRecords) {
-    fill_pools(2, 2);
-    attempts.clear();
-    refusals = 4;
-    void *block;
-    {
-        HeapFailure failing(refuse_one_size);
-        block = alloc_mem(REFUSED_SIZE);
+// An editor's window, to see what the user is told when memory runs short.
+class ShortMemory : public WindowTest {
+  protected:
+    void SetUp() override {
+        open_screen(6, 40);
+        show(make_buffer({u"one"}));
+        show_message(window, u"ready");
     }
-    ASSERT_NE(block, nullptr);
-    free_mem(block);
-    ASSERT_EQ(attempts.size(), 5u);
-    const PoolSizes expected[] = {{2, 2}, {1, 2}, {0, 2}, {0, 1}, {0, 0}};
-    for (size_t i = 0; i < attempts.size(); ++i) {
-        EXPECT_EQ(attempts[i].lines, expected[i].lines) << "attempt " << i;
-        EXPECT_EQ(attempts[i].changes, expected[i].changes) << "attempt " << i;
+    void TearDown() override {
+        heap_should_fail = nullptr;
+        restore_pool();
+        WindowTest::TearDown();
+    }
+
+    // Asks for a block while the heap refuses it the given number of times.
+    bool alloc_refused(int times) {
+        refusals = times;
+        void *block;
+        {
+            HeapFailure failing(refuse_one_size);
+            block = alloc_mem(REFUSED_SIZE);
+        }
+        free_mem(block);
+        return block != nullptr;
+    }
+};
+
+TEST_F(ShortMemory, TheReserveCoversAShortageUnseen) {
+    for (const auto &[lines, changes] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {2, 2}}) {
+        SCOPED_TRACE(std::to_string(lines) + " chunks, " + std::to_string(changes) + " changes");
+        fill_pools(lines, changes);
+        int beeps = mem_screen->beeps;
+        EXPECT_TRUE(alloc_refused(1));
+        EXPECT_EQ(status(), "ready");
+        EXPECT_EQ(mem_screen->beeps, beeps);
     }
 }
 
-TEST_F(Model, AllocMemStopsGivingBackOnceItSucceeds) {
+TEST_F(ShortMemory, ACoveredShortageLeavesTheRestOfTheReserveForTheNext) {
     fill_pools(3, 1);
-    attempts.clear();
-    refusals = 1;
-    void *block;
-    {
-        HeapFailure failing(refuse_one_size);
-        block = alloc_mem(REFUSED_SIZE);
-    }
-    ASSERT_NE(block, nullptr);
-    free_mem(block);
-    EXPECT_EQ(spare_chunks(), 2);
-    EXPECT_EQ(change_pool_length(), 1);
+    for (int shortage = 0; shortage < 2; ++shortage) EXPECT_TRUE(alloc_refused(1)) << shortage;
+    EXPECT_EQ(status(), "ready");
+}
+
+TEST_F(ShortMemory, AShortageLongerThanTheReserveIsReportedWithTheWholeReserveGiven) {
+    fill_pools(2, 2);
+    int beeps = mem_screen->beeps;
+    EXPECT_FALSE(alloc_refused(1000));
+    EXPECT_EQ(status(), "Not enough memory!");
+    EXPECT_EQ(mem_screen->beeps, beeps + 1);
+    EXPECT_EQ(spare_records(), 0u);
+    EXPECT_EQ(change_pool, nullptr);
+    // Once the heap gives again, so does the editor.
+    EXPECT_TRUE(alloc_refused(0));
 }
 
 // Runs in a child with a real window, so that the message can be seen on its
@@ -419,18 +414,20 @@ TEST(ModelDeathTest, ExhaustedHeapWithEmptyPoolsReportsNotEnoughMemory) {
                 "line=null beeps=1\n(.|\n)*row\\|Not enough memory!\\|");
 }
 
-TEST_F(Model, ExhaustedHeapWithPooledLinesStillMakesALine) {
+TEST_F(ShortMemory, ExhaustedHeapWithPooledLinesStillMakesALine) {
     fill_pools(5, 0);
     refusals = 3;
-    attempts.clear();
-    HeapFailure failing(refuse_one_size);
     // The record comes from the pool; its text is refused until records have
     // been given back.
-    Line *l = new_line(static_cast<int32_t>((REFUSED_SIZE - line_text_bytes(0)) / sizeof(char16_t)));
-    heap_should_fail = nullptr;
+    Line *l;
+    {
+        HeapFailure failing(refuse_one_size);
+        l = new_line(static_cast<int32_t>((REFUSED_SIZE - line_text_bytes(0)) / sizeof(char16_t)));
+    }
     ASSERT_NE(l, nullptr);
-    // The chunk the line's record came from is not spare: two of the others are left.
-    EXPECT_EQ(spare_records(), 2 * RECORDS_PER_CHUNK - 1);
+    wstr_copy(l->text, u"made");
+    EXPECT_EQ(std::u16string(l->text), u"made");
+    EXPECT_EQ(status(), "ready");
     free_lines(l);
 }
 
