@@ -8,7 +8,9 @@
 #include "console/process.h"
 #include "display/message.h"
 #include "normal/normal.h"
+#include "tests/harness/keyname.h"
 #include "text/marks.h"
+#include "undo/yank.h"
 
 namespace {
 
@@ -57,18 +59,19 @@ class Normal : public WindowTest {
         for (char16_t k : keys) normal_command(k);
     }
 
-    // What the last commands typed into the input queue, taken out of it.
-    std::u16string typed() {
-        std::u16string s;
-        for (int32_t k = next_input_key(); k >= 0; k = next_input_key()) s += static_cast<char16_t>(k);
-        gs_clear(&input_queue);
-        return s;
+    // Through the whole dispatcher, as typed: what the commands queue is
+    // handled too.
+    void type(const std::string &notation) {
+        std::vector<int32_t> keys;
+        std::string error;
+        ASSERT_TRUE(parse_keys(notation, &keys, &error)) << error;
+        for (int32_t k : keys) dispatch_event(InputEvent{EVENT_KEY, k});
     }
 
-    // The keys '.' would type now.
-    std::u16string repeated() {
-        normal_command(u'.');
-        return typed();
+    std::vector<std::u16string> lines() const {
+        std::vector<std::u16string> out;
+        for (Line *l = window->buffer->first; l != window->buffer->tail; l = line_next(l)) out.emplace_back(l->text);
+        return out;
     }
 
     // A fresh screen and state for the next case of a table.
@@ -237,60 +240,81 @@ TEST_F(Normal, TheCommandLineOpensWithItsPrompt) {
     }
 }
 
-TEST_F(Normal, MacroCommandsTypeAnOperatorOnTheSameBuffer) {
-    struct Case {
-        const char16_t *keys;
-        const char16_t *typed;
-    } cases[] = {
-        {u"C", u"\"@c$"},   {u"\"aC", u"\"ac$"}, {u"3D", u"\"@d$"},     {u"S", u"\"@1cc"},
-        {u"4S", u"\"@4cc"}, {u"Y", u"\"@1yy"},   {u"\"b2Y", u"\"b2yy"},
+// A table's case: keys typed on the same five lines, and the lines they leave.
+struct Effect {
+    const char *keys;
+    std::vector<std::u16string> after;
+};
+
+const std::vector<std::u16string> FIVE = {u"one two", u"three", u"four", u"five", u"six"};
+
+TEST_F(Normal, MacroCommandsActAsTheirOperatorOnTheSameBuffer) {
+    const Effect cases[] = {
+        {"wCX<Esc>p", {u"one Xtwo", u"three", u"four", u"five", u"six"}},
+        {"w\"aCX<Esc>\"ap", {u"one Xtwo", u"three", u"four", u"five", u"six"}},
+        {"w3D", {u"one ", u"three", u"four", u"five", u"six"}}, // the count is not used
+        {"wDp", {u"one two", u"three", u"four", u"five", u"six"}},
+        {"jSX<Esc>", {u"one two", u"X", u"four", u"five", u"six"}},
+        {"4SX<Esc>", {u"X", u"six"}},
+        {"4SX<Esc>p", {u"X", u"one two", u"three", u"four", u"five", u"six"}},
+        {"wYP", {u"one two", u"one two", u"three", u"four", u"five", u"six"}},
+        {"j\"b2YG\"bp", {u"one two", u"three", u"four", u"five", u"six", u"three", u"four"}},
     };
-    open_text();
-    for (const Case &c : cases) {
-        press(c.keys);
-        EXPECT_EQ(typed(), c.typed);
+    for (const Effect &c : cases) {
+        SCOPED_TRACE(c.keys);
+        open_text(FIVE);
+        type(c.keys);
+        EXPECT_EQ(lines(), c.after);
+        EXPECT_EQ(mem_screen->beeps, 0);
+        restart();
     }
 }
 
-TEST_F(Normal, DotTypesWhatDeletingCharactersRecorded) {
-    struct Case {
-        const char16_t *keys;
-        const char16_t *repeat;
-    } cases[] = {
-        {u"x", u"1x"}, {u"3x", u"3x"}, {u"$X", u"1X"}, {u"$2X", u"2X"}, {u"~", u"~"}, {u"3~", u"~"},
+TEST_F(Normal, DotRepeatsDeletingCharactersWithTheirCount) {
+    const Effect cases[] = {
+        {"x.", {u"pha beta gamma delta"}},        {"3x.", {u"beta gamma delta"}},
+        {"$X.", {u"alpha beta gamma dea"}},       {"$2X.", {u"alpha beta gamma a"}},
+        {"~.", {u"ALpha beta gamma delta"}},      {"3~.", {u"ALpha beta gamma delta"}},
+        {"<Delete>.", {u"pha beta gamma delta"}},
     };
-    for (const Case &c : cases) {
-        open_text();
-        press(c.keys);
-        std::string keys(c.keys, c.keys + std::char_traits<char16_t>::length(c.keys));
-        EXPECT_EQ(repeated(), c.repeat) << keys;
+    for (const Effect &c : cases) {
+        SCOPED_TRACE(c.keys);
+        open_text({u"alpha beta gamma delta"});
+        type(c.keys);
+        EXPECT_EQ(lines(), c.after);
         restart();
     }
-    open_text();
-    normal_command(K_DELETE);
-    EXPECT_EQ(repeated(), u"1x");
 }
 
 TEST_F(Normal, DotAfterAPutFromANumberedBufferPutsFromTheNextOne) {
-    struct Case {
-        const char16_t *keys;
-        const char16_t *repeat;
-    } cases[] = {
-        {u"p", u"\"@1p"},    {u"P", u"\"@1P"},    {u"\"1p", u"\"21p"},  {u"\"8P", u"\"91P"},
-        {u"\"9p", u"\"91p"}, {u"\"0p", u"\"01p"}, {u"\"a3p", u"\"a3p"}, {u"\"13p", u"\"23p"},
+    const Effect cases[] = {
+        {"p.", {u"keep", u"u", u"u"}},       {"P.", {u"u", u"u", u"keep"}},
+        {"\"1p.", {u"keep", u"d1", u"d2"}},  {"\"1p..", {u"keep", u"d1", u"d2", u"d3"}},
+        {"\"8P.", {u"d9", u"d8", u"keep"}},  {"\"9p.", {u"keep", u"d9", u"d9"}}, // there is no buffer after 9
+        {"\"0p.", {u"keep", u"d0", u"d0"}},  {"\"a3p.", {u"keep", u"x", u"x"}},
+        {"\"13p.", {u"keep", u"d1", u"d2"}},
     };
-    for (const Case &c : cases) {
-        open_text();
-        press(c.keys);
-        std::string keys(c.keys, c.keys + std::char_traits<char16_t>::length(c.keys));
-        EXPECT_EQ(repeated(), c.repeat) << keys;
+    for (const Effect &c : cases) {
+        SCOPED_TRACE(c.keys);
+        open_text({u"keep"});
+        for (char16_t n = u'0'; n <= u'9'; ++n)
+            yank_store_text(n, u16("d" + std::string(1, static_cast<char>(n))).c_str(), true);
+        yank_store_text(u'a', u"x", true);
+        yank_store_text(u'@', u"u", true);
+        type(c.keys);
+        EXPECT_EQ(lines(), c.after);
         restart();
     }
+    for (char16_t n : std::u16string(u"0123456789a@")) yank_clear(yank_lookup(n));
 }
 
-TEST_F(Normal, DotBeforeAnyChangeTypesNothing) {
-    open_text();
-    EXPECT_EQ(repeated(), u"");
+TEST_F(Normal, DotBeforeAnyChangeDoesNothing) {
+    Buffer *b = open_text(FIVE);
+    type(".");
+    EXPECT_EQ(lines(), FIVE);
+    EXPECT_EQ(b->flags & BUF_MODIFIED, 0u);
+    EXPECT_EQ(cursor_line(), 1u);
+    EXPECT_EQ(cursor_index(), 0);
 }
 
 TEST_F(Normal, TildeSwitchesCaseAndMovesRight) {
@@ -379,7 +403,10 @@ TEST_F(Normal, ControlUnderscoreIsRecordedAndAlerts) {
     press(u"\x1f");
     EXPECT_EQ(mem_screen->beeps, 1);
     EXPECT_EQ(text(1), u"abc");
-    EXPECT_EQ(repeated(), u"\x1f");
+    // Recorded: '.' does it again.
+    type(".");
+    EXPECT_EQ(mem_screen->beeps, 2);
+    EXPECT_EQ(text(1), u"abc");
 }
 
 TEST_F(Normal, UndoTakesBackTheLastChange) {
