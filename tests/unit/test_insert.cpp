@@ -7,7 +7,6 @@
 #include "core/insert.h"
 #include "display/screen.h"
 #include "normal/normal.h"
-#include "tests/harness/keyname.h"
 #include "undo/yank.h"
 
 namespace {
@@ -31,19 +30,6 @@ class Insert : public WindowTest {
         Buffer *b = make_buffer(lines);
         show(b);
         set_cursor(window, b->first, 0);
-    }
-
-    void type(const std::string &notation) {
-        std::vector<int32_t> keys;
-        std::string error;
-        ASSERT_TRUE(parse_keys(notation, &keys, &error)) << error;
-        for (int32_t k : keys) dispatch_event(InputEvent{EVENT_KEY, k});
-    }
-
-    std::vector<std::u16string> lines() const {
-        std::vector<std::u16string> out;
-        for (Line *l = window->buffer->first; l != window->buffer->tail; l = line_next(l)) out.emplace_back(l->text);
-        return out;
     }
 
     std::u16string last_insert() const {

@@ -8,7 +8,6 @@
 #include "console/process.h"
 #include "display/message.h"
 #include "normal/normal.h"
-#include "tests/harness/keyname.h"
 #include "text/marks.h"
 #include "undo/yank.h"
 
@@ -16,6 +15,12 @@ namespace {
 
 constexpr int ROWS = 12;
 constexpr int COLUMNS = 40;
+
+// A table's case: keys typed, and the lines they leave.
+struct Effect {
+    const char *keys;
+    std::vector<std::u16string> after;
+};
 
 class Normal : public WindowTest {
   protected:
@@ -59,19 +64,16 @@ class Normal : public WindowTest {
         for (char16_t k : keys) normal_command(k);
     }
 
-    // Through the whole dispatcher, as typed: what the commands queue is
-    // handled too.
-    void type(const std::string &notation) {
-        std::vector<int32_t> keys;
-        std::string error;
-        ASSERT_TRUE(parse_keys(notation, &keys, &error)) << error;
-        for (int32_t k : keys) dispatch_event(InputEvent{EVENT_KEY, k});
-    }
-
-    std::vector<std::u16string> lines() const {
-        std::vector<std::u16string> out;
-        for (Line *l = window->buffer->first; l != window->buffer->tail; l = line_next(l)) out.emplace_back(l->text);
-        return out;
+    // Each case's keys typed on lines of their own, without an alert.
+    template <size_t N> void expect_effects(const std::vector<std::u16string> &start, const Effect (&cases)[N]) {
+        for (const Effect &c : cases) {
+            SCOPED_TRACE(c.keys);
+            open_text(start);
+            type(c.keys);
+            EXPECT_EQ(lines(), c.after);
+            EXPECT_EQ(mem_screen->beeps, 0);
+            restart();
+        }
     }
 
     // A fresh screen and state for the next case of a table.
@@ -240,12 +242,6 @@ TEST_F(Normal, TheCommandLineOpensWithItsPrompt) {
     }
 }
 
-// A table's case: keys typed on the same five lines, and the lines they leave.
-struct Effect {
-    const char *keys;
-    std::vector<std::u16string> after;
-};
-
 const std::vector<std::u16string> FIVE = {u"one two", u"three", u"four", u"five", u"six"};
 
 TEST_F(Normal, MacroCommandsActAsTheirOperatorOnTheSameBuffer) {
@@ -260,14 +256,7 @@ TEST_F(Normal, MacroCommandsActAsTheirOperatorOnTheSameBuffer) {
         {"wYP", {u"one two", u"one two", u"three", u"four", u"five", u"six"}},
         {"j\"b2YG\"bp", {u"one two", u"three", u"four", u"five", u"six", u"three", u"four"}},
     };
-    for (const Effect &c : cases) {
-        SCOPED_TRACE(c.keys);
-        open_text(FIVE);
-        type(c.keys);
-        EXPECT_EQ(lines(), c.after);
-        EXPECT_EQ(mem_screen->beeps, 0);
-        restart();
-    }
+    expect_effects(FIVE, cases);
 }
 
 TEST_F(Normal, DotRepeatsDeletingCharactersWithTheirCount) {
@@ -277,13 +266,7 @@ TEST_F(Normal, DotRepeatsDeletingCharactersWithTheirCount) {
         {"~.", {u"ALpha beta gamma delta"}},      {"3~.", {u"ALpha beta gamma delta"}},
         {"<Delete>.", {u"pha beta gamma delta"}},
     };
-    for (const Effect &c : cases) {
-        SCOPED_TRACE(c.keys);
-        open_text({u"alpha beta gamma delta"});
-        type(c.keys);
-        EXPECT_EQ(lines(), c.after);
-        restart();
-    }
+    expect_effects({u"alpha beta gamma delta"}, cases);
 }
 
 TEST_F(Normal, DotAfterAPutFromANumberedBufferPutsFromTheNextOne) {
@@ -294,17 +277,11 @@ TEST_F(Normal, DotAfterAPutFromANumberedBufferPutsFromTheNextOne) {
         {"\"0p.", {u"keep", u"d0", u"d0"}},  {"\"a3p.", {u"keep", u"x", u"x"}},
         {"\"13p.", {u"keep", u"d1", u"d2"}},
     };
-    for (const Effect &c : cases) {
-        SCOPED_TRACE(c.keys);
-        open_text({u"keep"});
-        for (char16_t n = u'0'; n <= u'9'; ++n)
-            yank_store_text(n, u16("d" + std::string(1, static_cast<char>(n))).c_str(), true);
-        yank_store_text(u'a', u"x", true);
-        yank_store_text(u'@', u"u", true);
-        type(c.keys);
-        EXPECT_EQ(lines(), c.after);
-        restart();
-    }
+    for (char16_t n = u'0'; n <= u'9'; ++n)
+        yank_store_text(n, u16("d" + std::string(1, static_cast<char>(n))).c_str(), true);
+    yank_store_text(u'a', u"x", true);
+    yank_store_text(u'@', u"u", true);
+    expect_effects({u"keep"}, cases);
     for (char16_t n : std::u16string(u"0123456789a@")) yank_clear(yank_lookup(n));
 }
 

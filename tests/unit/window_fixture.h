@@ -18,6 +18,7 @@
 #include "core/startup.h"
 #include "display/windows.h"
 #include "params/params.h"
+#include "tests/harness/keyname.h"
 #include "tests/harness/memconsole.h"
 #include "tests/harness/screen_setup.h"
 #include "text/model.h"
@@ -83,6 +84,22 @@ class WindowTest : public ::testing::Test {
         window_count = 0;
         message_state = 0;
         input_state = STATE_NORMAL;
+    }
+
+    // Keys in the notation of tests/harness/keyname.h, through the whole
+    // dispatcher as typed: what the commands queue is handled too.
+    void type(const std::string &notation) {
+        std::vector<int32_t> keys;
+        std::string error;
+        ASSERT_TRUE(parse_keys(notation, &keys, &error)) << error;
+        for (int32_t k : keys) dispatch_event(InputEvent{EVENT_KEY, k});
+    }
+
+    // The window's buffer, line by line.
+    std::vector<std::u16string> lines() const {
+        std::vector<std::u16string> out;
+        for (Line *l = window->buffer->first; l != window->buffer->tail; l = line_next(l)) out.emplace_back(l->text);
+        return out;
     }
 
     std::string row(int r) const { return mem_row(mem_screen, r); }
