@@ -71,13 +71,8 @@ class ExCommands : public WindowTest {
         argument_list = {nullptr, 0, 0};
     }
 
-    static std::string message(Window *w = nullptr) { return utf8(gs_text(&(w ? w : current_window)->message)); }
-    static std::string lines(Buffer *b = nullptr) {
-        if (!b) b = current_buffer;
-        std::string out;
-        for (Line *l = b->first; l != b->tail; l = line_next(l)) out += (out.empty() ? "" : "|") + utf8(l->text);
-        return out;
-    }
+    static std::string message(Window *w = nullptr) { return message_of(w); }
+    static std::string lines(Buffer *b = nullptr) { return joined_lines(b); }
     static Line *line(uint32_t n) { return line_at(current_buffer, n); }
     // The names in the current folder, hidden ones too, sorted.
     static std::string entries() { return folder_entries("."); }

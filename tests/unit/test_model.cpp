@@ -174,6 +174,16 @@ struct StepCase {
     int32_t to_index;
 };
 
+// One step from each case's position: what the step answers and where it ends.
+template <size_t N> void expect_steps(Buffer *b, int (*step)(Position *), const StepCase (&cases)[N]) {
+    for (const StepCase &c : cases) {
+        Position p{line_at(b, c.line), c.index};
+        EXPECT_EQ(step(&p), c.code) << c.line << "," << c.index;
+        EXPECT_EQ(line_number(p.line), c.to_line) << c.line << "," << c.index;
+        EXPECT_EQ(p.index, c.to_index) << c.line << "," << c.index;
+    }
+}
+
 TEST_F(Model, NextCharReportsLineEndsAndBufferEnd) {
     Buffer *b = make_buffer({u"ab", u"", u"c"});
     const StepCase cases[] = {
@@ -184,12 +194,7 @@ TEST_F(Model, NextCharReportsLineEndsAndBufferEnd) {
         {3, 0, 2, 3, 1},  // last character of the last line
         {3, 1, -1, 3, 1}, // the end of the buffer: nothing moves
     };
-    for (const StepCase &c : cases) {
-        Position p{line_at(b, c.line), c.index};
-        EXPECT_EQ(next_char(&p), c.code) << c.line << "," << c.index;
-        EXPECT_EQ(line_number(p.line), c.to_line) << c.line << "," << c.index;
-        EXPECT_EQ(p.index, c.to_index) << c.line << "," << c.index;
-    }
+    expect_steps(b, next_char, cases);
     free_buffer(b);
 }
 
@@ -203,12 +208,7 @@ TEST_F(Model, PrevCharReportsLineStartsAndBufferStart) {
         {3, 0, 1, 2, 0},  // onto an empty line
         {5, 0, 1, 4, 4},  // to the end of line 4
     };
-    for (const StepCase &c : cases) {
-        Position p{line_at(b, c.line), c.index};
-        EXPECT_EQ(prev_char(&p), c.code) << c.line << "," << c.index;
-        EXPECT_EQ(line_number(p.line), c.to_line) << c.line << "," << c.index;
-        EXPECT_EQ(p.index, c.to_index) << c.line << "," << c.index;
-    }
+    expect_steps(b, prev_char, cases);
     free_buffer(b);
 }
 

@@ -461,11 +461,9 @@ TEST_F(Normal, MarkNamesMustBeLetters) {
 
 TEST_F(Normal, GoesToTheNextWindowDownAndWrapsAround) {
     Buffer *b = open_text();
-    Window *lower = split_window(window);
+    Window *lower = split_on_same_buffer(3);
     ASSERT_NE(lower, nullptr);
-    attach_buffer(lower, b);
     lower->top = b->first;
-    set_cursor(lower, line_at(b, 3), 0);
     press(u"g");
     EXPECT_EQ(current_window, lower);
     EXPECT_EQ(current_buffer, b);
@@ -475,11 +473,9 @@ TEST_F(Normal, GoesToTheNextWindowDownAndWrapsAround) {
 
 TEST_F(Normal, WindowHeightKeysMoveTheBorderByTheCount) {
     Buffer *b = open_text();
-    Window *lower = split_window(window);
+    Window *lower = split_on_same_buffer(1);
     ASSERT_NE(lower, nullptr);
-    attach_buffer(lower, b);
     lower->top = b->first;
-    set_cursor(lower, b->first, 0);
     uint32_t rows = window->rows;
     press(u"2\x17"); // ^W
     EXPECT_EQ(window->rows, rows + 2);

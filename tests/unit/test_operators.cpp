@@ -12,12 +12,6 @@
 
 namespace {
 
-std::vector<std::string> texts(Buffer *b) {
-    std::vector<std::string> out;
-    for (Line *l = b->first; l != b->tail; l = line_next(l)) out.push_back(ascii_of(l->text));
-    return out;
-}
-
 class Operators : public EditingTest {
   protected:
     Buffer *open(const std::vector<std::string> &lines) {
@@ -99,7 +93,7 @@ TEST_F(Operators, ShiftingMovesByShiftwidthAndEmptiesBlankLines) {
         param_store(P_TABSTOP, c.tabstop);
         param_store(P_SHIFTWIDTH, c.shiftwidth);
         shift_lines(c.op, b->first, b->first);
-        EXPECT_EQ(texts(b), (std::vector<std::string>{c.after, "next"}))
+        EXPECT_EQ(lines_of(b), (std::vector<std::string>{c.after, "next"}))
             << "ts=" << c.tabstop << " sw=" << c.shiftwidth << " " << static_cast<char>(c.op) << " [" << c.before
             << "]";
         TearDown();
@@ -110,10 +104,10 @@ TEST_F(Operators, AShiftIsOneUndoAndReportsAboveTheReportSetting) {
     Buffer *b = open({"a", "b", "c", "d", "e", "f", "g"});
     Line *sixth = line_at(b, 6);
     shift_lines(u'>', b->first, sixth);
-    EXPECT_EQ(texts(b), (std::vector<std::string>{"\ta", "\tb", "\tc", "\td", "\te", "\tf", "g"}));
+    EXPECT_EQ(lines_of(b), (std::vector<std::string>{"\ta", "\tb", "\tc", "\td", "\te", "\tf", "g"}));
     EXPECT_EQ(message(), "6 lines >ed");
     undo(window);
-    EXPECT_EQ(texts(b), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+    EXPECT_EQ(lines_of(b), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
 
     gs_clear(&window->message);
     shift_lines(u'<', b->first, line_at(b, 5));
@@ -141,12 +135,12 @@ TEST_F(Operators, OpenLineCopiesTheIndentationOnlyWithAutoindent) {
         ASSERT_TRUE(begin_command(window));
         ASSERT_TRUE(c.above ? open_line_above() : open_line(false));
         end_command(window);
-        EXPECT_EQ(texts(b), c.lines) << c.text;
+        EXPECT_EQ(lines_of(b), c.lines) << c.text;
         EXPECT_EQ(new_line_indent, c.indent) << c.text;
         EXPECT_EQ(line_number(window->cursor->line), c.above ? 1u : 2u);
         EXPECT_EQ(window->cursor->index, c.indent);
         undo(window);
-        EXPECT_EQ(texts(b), (std::vector<std::string>{c.text}));
+        EXPECT_EQ(lines_of(b), (std::vector<std::string>{c.text}));
         TearDown();
     }
 }
@@ -158,7 +152,7 @@ TEST_F(Operators, SplittingALineMovesTheRestAfterTheIndentation) {
     ASSERT_TRUE(begin_command(window));
     ASSERT_TRUE(open_line(true));
     end_command(window);
-    EXPECT_EQ(texts(b), (std::vector<std::string>{"one", "\tab", "\t cd", "three"}));
+    EXPECT_EQ(lines_of(b), (std::vector<std::string>{"one", "\tab", "\t cd", "three"}));
     EXPECT_EQ(line_number(window->cursor->line), 3u);
     EXPECT_EQ(window->cursor->index, 1);
 
@@ -168,7 +162,7 @@ TEST_F(Operators, SplittingALineMovesTheRestAfterTheIndentation) {
     ASSERT_TRUE(begin_command(window));
     ASSERT_TRUE(open_line(true));
     end_command(window);
-    EXPECT_EQ(texts(b), (std::vector<std::string>{"one", "\tab", "\t cd", "three", ""}));
+    EXPECT_EQ(lines_of(b), (std::vector<std::string>{"one", "\tab", "\t cd", "three", ""}));
     EXPECT_EQ(line_number(window->cursor->line), 5u);
 }
 
@@ -189,10 +183,11 @@ TEST_F(Operators, JoinPutsOneSpaceBetweenNonEmptyPartsOnly) {
     for (const Case &c : cases) {
         Buffer *b = open({c.first, c.second, "rest"});
         ASSERT_TRUE(join_lines());
-        EXPECT_EQ(texts(b), (std::vector<std::string>{c.joined, "rest"})) << "[" << c.first << "] [" << c.second << "]";
+        EXPECT_EQ(lines_of(b), (std::vector<std::string>{c.joined, "rest"}))
+            << "[" << c.first << "] [" << c.second << "]";
         EXPECT_EQ(window->cursor->index, c.cursor) << "[" << c.first << "] [" << c.second << "]";
         undo(window);
-        EXPECT_EQ(texts(b), (std::vector<std::string>{c.first, c.second, "rest"}));
+        EXPECT_EQ(lines_of(b), (std::vector<std::string>{c.first, c.second, "rest"}));
         TearDown();
     }
 }
@@ -205,7 +200,7 @@ TEST_F(Operators, JoinRefusesTheLastLineAndAnUneditableBuffer) {
     b->flags |= BUF_NOEDIT;
     EXPECT_FALSE(join_lines());
     EXPECT_EQ(message(), "Edit not allowed!");
-    EXPECT_EQ(texts(b), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(lines_of(b), (std::vector<std::string>{"one", "two"}));
 }
 
 // A help buffer may not be edited: the operators that open a command of
@@ -218,19 +213,19 @@ TEST_F(Operators, AnUneditableBufferRefusesShiftChangeAndDelete) {
     Position third = {line_at(b, 3), 2};
 
     shift_op(u'>', u'j', 0, 2, first, third);
-    EXPECT_EQ(texts(b), unchanged);
+    EXPECT_EQ(lines_of(b), unchanged);
     EXPECT_EQ(message(), "Edit not allowed!");
 
     gs_clear(&window->message);
     motion_type = MOTION_INCLUSIVE;
     delete_op(u'`', u'a', 0, first, third);
-    EXPECT_EQ(texts(b), unchanged);
+    EXPECT_EQ(lines_of(b), unchanged);
     EXPECT_EQ(message(), "Edit not allowed!");
 
     gs_clear(&window->message);
     motion_type = MOTION_LINEWISE;
     change_op(u'_', 0, 0, first, third);
-    EXPECT_EQ(texts(b), unchanged);
+    EXPECT_EQ(lines_of(b), unchanged);
     EXPECT_EQ(message(), "Edit not allowed!");
     EXPECT_EQ(input_state, STATE_NORMAL);
     EXPECT_EQ(b->nlevels, 0);
@@ -253,7 +248,7 @@ TEST_F(Operators, NothingIsDeletedOrChangedWhenTheYankCannotBeStored) {
     change_op(u'j', 0, 0, first, second);
     EXPECT_EQ(message(), "Not enough memory to perform change");
     heap_should_fail = nullptr;
-    EXPECT_EQ(texts(b), unchanged);
+    EXPECT_EQ(lines_of(b), unchanged);
     EXPECT_EQ(input_state, STATE_NORMAL);
     EXPECT_EQ(b->nlevels, 0);
 }

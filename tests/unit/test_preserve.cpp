@@ -141,13 +141,8 @@ class Preserve : public ::testing::Test {
     void close_screen() { close_all_windows(); }
 
     static bool exists(const std::string &name) { return access(name.c_str(), F_OK) == 0; }
-    static std::string message(Window *w = nullptr) { return utf8(gs_text(&(w ? w : current_window)->message)); }
-    static std::string lines(Buffer *b = nullptr) {
-        if (!b) b = current_buffer;
-        std::string out;
-        for (Line *l = b->first; l != b->tail; l = line_next(l)) out += (out.empty() ? "" : "|") + utf8(l->text);
-        return out;
-    }
+    static std::string message(Window *w = nullptr) { return message_of(w); }
+    static std::string lines(Buffer *b = nullptr) { return joined_lines(b); }
     static void ex(const std::string &command) { ex_execute(u16(command).c_str(), true); }
     std::string home(const std::string &name) const { return dir + "/home/" + name; }
 

@@ -23,22 +23,6 @@ Line *chain_of(const std::vector<std::string> &texts) {
     return chain.first;
 }
 
-// The buffer's lines, after checking links and numbers from head to tail.
-std::vector<std::string> lines_of(Buffer *b) {
-    std::vector<std::string> out;
-    EXPECT_EQ(line_number(b->head), 0u);
-    EXPECT_EQ(b->first, line_next(b->head));
-    Line *prev = b->head;
-    for (Line *l = line_next(b->head); l != b->tail; prev = l, l = line_next(l)) {
-        EXPECT_EQ(line_prev(l), prev);
-        EXPECT_EQ(line_number(l), line_number(prev) + 1) << "line " << out.size() + 1;
-        out.push_back(ascii_of(l->text));
-    }
-    EXPECT_EQ(last_line(b), prev);
-    EXPECT_EQ(line_number(b->tail), TAIL_NUMBER);
-    return out;
-}
-
 std::vector<std::string> numbers(int from, int to) {
     std::vector<std::string> out;
     for (int i = from; i <= to; ++i) out.push_back(std::to_string(i));
@@ -99,6 +83,20 @@ class Undo : public EditingTest {
 
     std::string message() { return ascii_of(gs_text(&window->message)); }
     std::string cursor_text(Window *w = nullptr) { return ascii_of((w ? w : window)->cursor->line->text); }
+
+    // The cursor, and mark a with it, on line n.
+    void mark_line(Buffer *b, uint32_t n) {
+        set_cursor(window, line_at(b, n), 0);
+        ASSERT_TRUE(set_mark(u'a', b, *window->cursor));
+    }
+
+    // Lines "1" to "last" as they were, the cursor and mark a still on line n.
+    void expect_untouched(Buffer *b, int last, uint32_t n) {
+        EXPECT_EQ(lines_of(b), numbers(1, last));
+        EXPECT_EQ(cursor_text(), std::to_string(n));
+        ASSERT_NE(find_mark(u'a', b), nullptr);
+        EXPECT_EQ(find_mark(u'a', b)->line, line_at(b, n));
+    }
 };
 
 TEST_F(Undo, DeletingEveryLineLeavesOneEmptyLineAndUndoToggles) {
@@ -257,10 +255,8 @@ TEST_F(Undo, ACursorInsideAReplacedRunLandsInTheSamePlaceOfTheNewText) {
 
 TEST_F(Undo, OtherWindowsKeepValidCursorsAndTops) {
     Buffer *b = open(numbers(1, 10));
-    Window *other = split_window(window);
+    Window *other = split_on_same_buffer(5);
     ASSERT_NE(other, nullptr);
-    attach_buffer(other, b);
-    set_cursor(other, line_at(b, 5), 0);
     other->top = line_at(b, 4);
     set_cursor(window, line_at(b, 1), 0);
     Position five{line_at(b, 5), 0}, eight{line_at(b, 8), 0};
@@ -365,10 +361,8 @@ TEST_F(Undo, UnbalancedUseIsAnInternalError) {
 
 TEST_F(Undo, ReplbufferLoadsNumberedTextWithNothingToUndo) {
     Buffer *b = open(numbers(1, 5));
-    Window *other = split_window(window);
+    Window *other = split_on_same_buffer(4, 1);
     ASSERT_NE(other, nullptr);
-    attach_buffer(other, b);
-    set_cursor(other, line_at(b, 4), 1);
     set_cursor(window, line_at(b, 2), 0);
     ASSERT_TRUE(set_mark(u'a', b, *window->cursor));
     delete_lines(5, 1);
@@ -422,26 +416,21 @@ TEST_F(Undo, ATextChangeThatCannotGetMemoryEndsTheInsertion) {
 
 TEST_F(Undo, DeletingEveryLineWithoutMemoryForTheEmptyLineKeepsTheBuffer) {
     Buffer *b = open(numbers(1, 3));
-    set_cursor(window, line_at(b, 3), 0);
-    ASSERT_TRUE(set_mark(u'a', b, *window->cursor));
+    mark_line(b, 3);
     {
         Starved starved(fail_tiny, true);
         replace_lines(window, b->first, 3, nullptr);
     }
     EXPECT_EQ(message(), "Can't get memory to delete lines");
     EXPECT_EQ(status().rfind("Can't get memory to delete lines", 0), 0u) << status();
-    EXPECT_EQ(lines_of(b), numbers(1, 3));
-    EXPECT_EQ(cursor_text(), "3");
-    ASSERT_NE(find_mark(u'a', b), nullptr);
-    EXPECT_EQ(find_mark(u'a', b)->line, line_at(b, 3));
+    expect_untouched(b, 3, 3);
 }
 
 // Lines put in by thousands need room in the buffer's index of blocks; when
 // there is none, the change is refused before any window or line is touched.
 TEST_F(Undo, LinesPutInWithoutRoomForThemChangeNothing) {
     Buffer *b = open(numbers(1, 300));
-    set_cursor(window, line_at(b, 150), 0);
-    ASSERT_TRUE(set_mark(u'a', b, *window->cursor));
+    mark_line(b, 150);
     std::vector<std::string> texts(5000, "new");
     Line *chain = chain_of(texts);
     {
@@ -452,10 +441,7 @@ TEST_F(Undo, LinesPutInWithoutRoomForThemChangeNothing) {
     EXPECT_EQ(line_prev(chain), nullptr); // still the caller's
     free_lines(chain);
     EXPECT_EQ(message(), "Not enough memory!");
-    EXPECT_EQ(lines_of(b), numbers(1, 300));
-    EXPECT_EQ(cursor_text(), "150");
-    ASSERT_NE(find_mark(u'a', b), nullptr);
-    EXPECT_EQ(find_mark(u'a', b)->line, line_at(b, 150));
+    expect_untouched(b, 300, 150);
 }
 
 TEST_F(Undo, AnUndoThatRunsOutOfMemoryLeavesTheBufferWhole) {

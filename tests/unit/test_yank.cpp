@@ -8,17 +8,6 @@
 
 namespace {
 
-std::vector<std::string> lines_of(Buffer *b) {
-    std::vector<std::string> out;
-    Line *prev = b->head;
-    for (Line *l = b->first; l != b->tail; prev = l, l = line_next(l)) {
-        EXPECT_EQ(line_prev(l), prev);
-        EXPECT_EQ(line_number(l), line_number(prev) + 1);
-        out.push_back(ascii_of(l->text));
-    }
-    return out;
-}
-
 // What a buffer holds, as the text a put of it would make: "|" between lines.
 std::string contents(char16_t name) {
     const YankBuffer *y = &yank_buffers[(name >= u'a' ? name - 32 : name) - u' '];

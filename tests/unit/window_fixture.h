@@ -33,12 +33,38 @@ inline Buffer *make_buffer(const std::vector<std::u16string> &lines) {
 inline std::string utf8(const char16_t *s) { return s ? mem_utf8(s, static_cast<int>(wstr_len(s))) : "<none>"; }
 inline std::string utf8(const std::u16string &s) { return mem_utf8(s.data(), static_cast<int>(s.size())); }
 
+// The message a window holds (the current one's by default).
+inline std::string message_of(Window *w) { return utf8(gs_text(&(w ? w : current_window)->message)); }
+// A buffer's lines (the current one's by default), joined by '|'.
+inline std::string joined_lines(Buffer *b) {
+    if (!b) b = current_buffer;
+    std::string out;
+    for (Line *l = b->first; l != b->tail; l = line_next(l)) out += (out.empty() ? "" : "|") + utf8(l->text);
+    return out;
+}
+
 // ASCII text, for the tests that write their lines as std::string.
 inline std::string ascii_of(const char16_t *s) {
     std::string out;
     for (; *s; ++s) out += static_cast<char>(*s);
     return out;
 }
+// The buffer's lines, after checking links and numbers from head to tail.
+inline std::vector<std::string> lines_of(Buffer *b) {
+    std::vector<std::string> out;
+    EXPECT_EQ(line_number(b->head), 0u);
+    EXPECT_EQ(b->first, line_next(b->head));
+    Line *prev = b->head;
+    for (Line *l = line_next(b->head); l != b->tail; prev = l, l = line_next(l)) {
+        EXPECT_EQ(line_prev(l), prev);
+        EXPECT_EQ(line_number(l), line_number(prev) + 1) << "line " << out.size() + 1;
+        out.push_back(ascii_of(l->text));
+    }
+    EXPECT_EQ(last_line(b), prev);
+    EXPECT_EQ(line_number(b->tail), TAIL_NUMBER);
+    return out;
+}
+
 inline Buffer *ascii_buffer(const std::vector<std::string> &texts) {
     std::vector<std::u16string> lines;
     for (const std::string &t : texts) lines.push_back(u16(t));
@@ -65,6 +91,16 @@ class WindowTest : public ::testing::Test {
         buffers.push_back(b);
         attach_buffer(w, b);
         if (w == window) current_buffer = b;
+    }
+
+    // A second window below the first, on the same buffer, its cursor at
+    // line n.
+    Window *split_on_same_buffer(uint32_t n, int32_t index = 0) {
+        Window *lower = split_window(window);
+        if (!lower) return nullptr;
+        attach_buffer(lower, window->buffer);
+        set_cursor(lower, line_at(window->buffer, n), index);
+        return lower;
     }
 
     void TearDown() override { close_screen(); }
