@@ -3,11 +3,9 @@
 // CREATE_NEW refuses any name that is taken, a link's included.
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
-
 #include "files/fileerror.h"
 #include "files/private.h"
+#include "files/stream_win32.h"
 #include "files/sysname_win32.h"
 
 namespace {
@@ -26,16 +24,8 @@ FILE *file_create_private(const char16_t *path, bool *taken) {
         if (!*taken) file_error_note();
         return nullptr;
     }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
-    FILE *stream = fd >= 0 ? _fdopen(fd, "w+b") : nullptr;
-    if (!stream) {
-        file_error_note();
-        if (fd >= 0)
-            _close(fd);
-        else
-            CloseHandle(h);
-        DeleteFileW(system_name(path).c_str());
-    }
+    FILE *stream = stream_over(h, true);
+    if (!stream) DeleteFileW(system_name(path).c_str());
     return stream;
 }
 

@@ -3,11 +3,11 @@
 // system, compressed, encrypted, read-only) is written in place.
 #include <windows.h>
 
-#include <fcntl.h>
 #include <io.h>
 
 #include "files/fileerror.h"
 #include "files/replacement.h"
+#include "files/stream_win32.h"
 #include "files/sysname_win32.h"
 #include "files/textfile.h"
 #include "text/model.h"
@@ -73,14 +73,8 @@ FILE *file_create_beside(const char16_t *path, char16_t **temp, bool *refused) {
     *temp = nullptr;
     HANDLE h = create_exclusive(path, temp, refused);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    FILE *stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    FILE *stream = stream_over(h, false);
     if (!stream) {
-        file_error_note();
-        if (fd >= 0)
-            _close(fd);
-        else
-            CloseHandle(h);
         file_delete(*temp);
         free_mem(*temp);
         *temp = nullptr;
