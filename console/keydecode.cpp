@@ -35,8 +35,8 @@ void emit(KeyDecoder *d, int32_t key) {
 }
 
 int32_t plain_key(unsigned char b) {
-    if (b == 0x7F) return 8;        // what most terminals send for Backspace
-    if (b == 0) return KEY_DROPPED; // Ctrl-@ carries no character
+    if (b == KEY_DEL) return CTRL_H; // what most terminals send for Backspace
+    if (b == 0) return KEY_DROPPED;  // Ctrl-@ carries no character
     return b;
 }
 

@@ -91,13 +91,13 @@ int cmdline_edit(Window *w, int32_t key) {
         return 1;
     }
     switch (key) {
-    case 21:
-    case 27: return erase_all(w);
-    case 8:
-    case 127: return erase_one(w);
-    case 10:
-    case 13: return complete(w);
-    case 22: cmdline_literal = 1; return 1;
+    case CTRL_U:
+    case KEY_ESCAPE: return erase_all(w);
+    case CTRL_H:
+    case KEY_DEL: return erase_one(w);
+    case CTRL_J:
+    case CTRL_M: return complete(w);
+    case CTRL_V: cmdline_literal = 1; return 1;
     default: return add_char(w, key);
     }
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-int32_t count_or_one() { return count > 0 ? count : 1; }
-
 bool is_blank(char16_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
 void move_index(Window *w, int32_t index) {
@@ -55,7 +53,7 @@ int to_line_end(Window *w) {
 
 int to_display_column(Window *w) {
     line_start(w, false);
-    if (count > 0) to_column(w, count - 1);
+    if (command_count > 0) to_column(w, command_count - 1);
     return 1;
 }
 
@@ -107,14 +105,14 @@ int vertical_motion(Window *w, int32_t key) {
     int32_t n = count_or_one();
     switch (key) {
     case u'j':
-    case 10:
-    case 14:
+    case CTRL_J:
+    case CTRL_N:
     case K_DOWN: return cursor_down(w, n);
     case u'k':
-    case 16:
+    case CTRL_P:
     case K_UP: return cursor_up(w, n);
     case u'+':
-    case 13:
+    case CTRL_M:
         if (!cursor_down(w, n)) return 0;
         return line_start(w, true);
     case u'-':
@@ -253,7 +251,7 @@ int motion_basic(int32_t key, int32_t argument) {
     if (vertical >= 0) return vertical;
     switch (key) {
     case u'h':
-    case 8:
+    case CTRL_H:
     case K_LEFT: return repeat_left(w, count_or_one());
     case u'l':
     case u' ':
@@ -263,8 +261,8 @@ int motion_basic(int32_t key, int32_t argument) {
     case u'$': return to_line_end(w);
     case u'|': return to_display_column(w);
     case u'G':
-    case K_END: return to_line_number(w, count > 0 ? count : -1);
-    case K_HOME: return to_line_number(w, count > 0 ? count : 1);
+    case K_END: return to_line_number(w, command_count > 0 ? command_count : -1);
+    case K_HOME: return to_line_number(w, count_or_one());
     case u'%': return to_bracket(w);
     case u'\'': return to_mark(w, static_cast<char16_t>(argument), false);
     case u'`': return to_mark(w, static_cast<char16_t>(argument), true);

@@ -216,7 +216,7 @@ int word_motion(int32_t key, int32_t) {
     w->set_want_col = 1;
     Position p = *w->cursor;
     bool ok = true;
-    for (int32_t i = count > 0 ? count : 1; ok && i >= 1; --i) ok = word_step(key, i == 1, &p);
+    for (int32_t i = count_or_one(); ok && i >= 1; --i) ok = word_step(key, i == 1, &p);
     blank_delimited = false;
     if (!ok) return 0;
     set_cursor(w, p.line, p.index);
@@ -224,7 +224,7 @@ int word_motion(int32_t key, int32_t) {
 }
 
 int char_search_motion(int32_t key, int32_t argument) {
-    int32_t n = count > 0 ? count : 1;
+    int32_t n = count_or_one();
     Position *found =
         key == u';' || key == u',' ? repeat_find(key, n) : find_char(key, static_cast<char16_t>(argument), n);
     if (!found) return 0;

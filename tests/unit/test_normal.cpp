@@ -19,7 +19,7 @@ class Normal : public WindowTest {
   protected:
     void SetUp() override {
         open_screen(ROWS, COLUMNS);
-        count = 0;
+        command_count = 0;
         operator_count = 0;
         pending_operator = 0;
         awaiting_argument = 0;
@@ -131,7 +131,7 @@ TEST_F(Normal, CountsArgumentsAndMotionsLeaveTheStateAUserExpects) {
         std::string keys(c.keys, c.keys + std::char_traits<char16_t>::length(c.keys));
         EXPECT_EQ(cursor_line(), c.line) << keys;
         EXPECT_EQ(cursor_index(), c.index) << keys;
-        EXPECT_EQ(count, c.count) << keys;
+        EXPECT_EQ(command_count, c.count) << keys;
         if (c.operator_count >= 0) {
             EXPECT_EQ(operator_count, c.operator_count) << keys;
         }
@@ -168,7 +168,7 @@ TEST_F(Normal, ACharacterWithoutAnEntryIsRefusedAsArgumentAndEndsTheWait) {
 TEST_F(Normal, AVeryLongCountStaysAtTheLargestValue) {
     open_text();
     press(u"99999999999999");
-    EXPECT_EQ(count, INT32_MAX);
+    EXPECT_EQ(command_count, INT32_MAX);
 }
 
 TEST_F(Normal, ExtendedKeysActOnlyWhileExtendedkeyIsOn) {
