@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/keyname.h"
+#include "console/keys.h"
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/message.h"
@@ -78,11 +79,11 @@ void run_resize(void *) { screen_resized(); }
 void settle(void *) {
     for (int i = 0; i < 4 && input_state != STATE_NORMAL; i++) {
         dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
-        dispatch_event(InputEvent{EVENT_KEY, 27});
-        if (input_state == STATE_DISPLAY) dispatch_event(InputEvent{EVENT_KEY, 13});
+        dispatch_event(InputEvent{EVENT_KEY, KEY_ESCAPE});
+        if (input_state == STATE_DISPLAY) dispatch_event(InputEvent{EVENT_KEY, CTRL_M});
     }
     dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
-    dispatch_event(InputEvent{EVENT_KEY, 27});
+    dispatch_event(InputEvent{EVENT_KEY, KEY_ESCAPE});
     dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
 }
 

@@ -32,7 +32,7 @@ class Normal : public WindowTest {
 
     void TearDown() override {
         // The command line keeps its text between tests until it is erased.
-        while (input_state == STATE_CMDLINE) cmdline_edit(current_window, 8);
+        while (input_state == STATE_CMDLINE) cmdline_edit(current_window, CTRL_H);
         gs_clear(&input_queue);
         WindowTest::TearDown();
     }
