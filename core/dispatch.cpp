@@ -159,13 +159,13 @@ int normal_key(int32_t key) {
 }
 
 int cmdline_key(int32_t key) {
-    int answer = cmdline_edit(current_window, key);
-    if (answer == 2) {
+    CmdlineAnswer answer = cmdline_edit(current_window, key);
+    if (answer == CMDLINE_CANCELLED) {
         show_file_info(current_window);
         redraw_window(current_window);
         return 0;
     }
-    if (answer != 0) return 0;
+    if (answer != CMDLINE_COMPLETE) return 0;
     const char16_t *text = cmdline_text();
     char16_t prompt = text[0];
     yank_store_text(prompt, text, true);

@@ -125,17 +125,17 @@ int vertical_motion(Window *w, int32_t key) {
 
 } // namespace
 
-int char_forward(Position *pos) {
+CharStep char_forward(Position *pos) {
     const char16_t *text = pos->line->text;
     if (text[pos->index] == 0) return next_char(pos);
     pos->index = char_end(text, pos->index);
-    return text[pos->index] ? 0 : 2;
+    return text[pos->index] ? STEP_IN_LINE : STEP_LINE_END;
 }
 
-int char_back(Position *pos) {
+CharStep char_back(Position *pos) {
     if (pos->index == 0) return prev_char(pos);
     pos->index = char_before(pos->line->text, pos->index);
-    return 0;
+    return STEP_IN_LINE;
 }
 
 bool cursor_up(Window *w, int32_t n) {

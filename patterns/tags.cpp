@@ -198,7 +198,7 @@ void tag_word_under_cursor() {
             return;
         }
         word[length++] = c;
-        if (next_char(&at) != 0) break;
+        if (next_char(&at) != STEP_IN_LINE) break;
         c = at.line->text[at.index];
     }
     word[length] = 0;
