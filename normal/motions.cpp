@@ -1,10 +1,8 @@
 // The motion primitives and the basic motions: by characters, lines, marks,
 // brackets and the sentence, paragraph and section patterns.
-#include <cwctype>
-
+#include "normal/motions.h"
 #include "console/keys.h"
 #include "console/unicode.h"
-#include "normal/motions.h"
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
@@ -13,8 +11,6 @@
 #include "text/model.h"
 
 namespace {
-
-bool is_blank(char16_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
 void move_index(Window *w, int32_t index) {
     if (w->cursor->index == index) return;
@@ -183,7 +179,7 @@ bool line_start(Window *w, bool first_nonblank) {
     const char16_t *text = w->cursor->line->text;
     int32_t index = 0;
     if (first_nonblank) {
-        while (text[index] && is_blank(text[index])) ++index;
+        while (text[index] && is_wide_space(text[index])) ++index;
         if (text[index] == 0 && index > 0) --index;
     }
     move_index(w, index);
