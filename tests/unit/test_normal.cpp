@@ -148,7 +148,7 @@ TEST_F(Normal, ResultTellsWhetherACommandRan) {
     EXPECT_EQ(normal_command(u'd'), 1); // the operator itself is started by a command
     EXPECT_EQ(normal_command(u'3'), 0);
     EXPECT_EQ(normal_command(u'f'), 0);
-    EXPECT_EQ(normal_command(u'\x1b'), 0);
+    EXPECT_EQ(normal_command(KEY_ESCAPE), 0);
     EXPECT_EQ(normal_command(u'j'), 1);
     EXPECT_EQ(normal_command(u'k'), 1);
     EXPECT_EQ(normal_command(u'k'), 0);
