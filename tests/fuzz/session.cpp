@@ -40,7 +40,7 @@ void trace_block(const std::string &bytes) {
     for (unsigned char c : bytes) {
         if (c == '\n') {
             std::printf("%s\n", line.c_str());
-            line = "|";
+            line.assign(1, '|');
         } else if (c < 0x20 || c >= 0x7F || c == '\\') {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);

@@ -78,7 +78,10 @@ class ExCommands : public WindowTest {
     static std::string lines(Buffer *b = nullptr) {
         if (!b) b = current_buffer;
         std::string out;
-        for (Line *l = b->first; l != b->tail; l = line_next(l)) out += (out.empty() ? "" : "|") + utf8(l->text);
+        for (Line *l = b->first; l != b->tail; l = line_next(l)) {
+            if (!out.empty()) out += '|';
+            out += utf8(l->text);
+        }
         return out;
     }
     static Line *line(uint32_t n) { return line_at(current_buffer, n); }
@@ -506,9 +509,15 @@ TEST_F(ExCommands, LineOperationsAndTheirYankBuffer) {
         YankBuffer *y = yank_lookup(u'@');
         ASSERT_EQ(y->type, YANK_LINES);
         std::string yanked;
-        for (Line *l = y->lines; l; l = line_next(l)) yanked += (yanked.empty() ? "" : "|") + utf8(l->text);
+        for (Line *l = y->lines; l; l = line_next(l)) {
+            if (!yanked.empty()) yanked += '|';
+            yanked += utf8(l->text);
+        }
         std::string expected;
-        for (uint32_t n = c.first; n <= c.last; n++) expected += (expected.empty() ? "" : "|") + std::to_string(n);
+        for (uint32_t n = c.first; n <= c.last; n++) {
+            if (!expected.empty()) expected += '|';
+            expected += std::to_string(n);
+        }
         EXPECT_EQ(yanked, expected);
     }
 }

@@ -148,7 +148,10 @@ class Preserve : public ::testing::Test {
     static std::string lines(Buffer *b = nullptr) {
         if (!b) b = current_buffer;
         std::string out;
-        for (Line *l = b->first; l != b->tail; l = line_next(l)) out += (out.empty() ? "" : "|") + utf8(l->text);
+        for (Line *l = b->first; l != b->tail; l = line_next(l)) {
+            if (!out.empty()) out += '|';
+            out += utf8(l->text);
+        }
         return out;
     }
     static void ex(const std::string &command) { ex_execute(u16(command).c_str(), true); }
