@@ -1,5 +1,7 @@
 # make run ARGS="notes.txt"   build qom and start it with those arguments
 # make test                   build and run every test
+# make bench                  build and run the benchmarks
+# make windows                cross-build the Windows programs
 BUILD ?= build
 ARGS ?=
 
@@ -17,15 +19,12 @@ test:
 	@scripts/test.sh
 
 windows:
-	@scripts/deps.sh test
 	@scripts/build-windows.sh
 
-bench: build
-	@cmake --build $(BUILD)
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
-	@python3 bench/terminal_bytes.py $(BUILD)/qom
-	@python3 bench/paste.py $(BUILD)/qom
-	@python3 bench/compare.py --qom $(BUILD)/qom
+bench:
+	@scripts/deps.sh bench
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) --target bench
 
 clean:
 	rm -rf build build-asan build-win32-i686 build-win32-x64

@@ -35,8 +35,8 @@ void emit(KeyDecoder *d, int32_t key) {
 }
 
 int32_t plain_key(unsigned char b) {
-    if (b == 0x7F) return 8;        // what most terminals send for Backspace
-    if (b == 0) return KEY_DROPPED; // Ctrl-@ carries no character
+    if (b == KEY_DEL) return CTRL_H; // what most terminals send for Backspace
+    if (b == 0) return KEY_DROPPED;  // Ctrl-@ carries no character
     return b;
 }
 
@@ -94,7 +94,7 @@ int32_t lettered_key(unsigned char final) {
     case 'D': return K_LEFT;
     case 'H': return K_HOME;
     case 'F': return K_END;
-    case 'Z': return 9;          // Shift-Tab: shift is not consulted
+    case 'Z': return CTRL_I;     // Shift-Tab: shift is not consulted
     default: return KEY_DROPPED; // F1 to F4 with a modifier
     }
 }
@@ -170,7 +170,7 @@ size_t step_escape(KeyDecoder *d, const unsigned char *p, size_t n, bool timed_o
         if (length == NEED_MORE) may_grow = true;
     }
     if (may_grow && !timed_out) return 0;
-    emit(d, 27); // Escape typed before other keys: they follow as typed
+    emit(d, KEY_ESCAPE); // Escape typed before other keys: they follow as typed
     return 1;
 }
 

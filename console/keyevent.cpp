@@ -12,9 +12,10 @@ struct KeyEntry {
 };
 
 constexpr KeyEntry SPECIAL_KEYS[] = {
-    {0x08, 8},        {0x09, 9},      {0x0D, 13},     {0x1B, 27},   {0x20, 32},      {0x21, K_PGUP}, {0x22, K_PGDOWN},
-    {0x23, K_END},    {0x24, K_HOME}, {0x25, K_LEFT}, {0x26, K_UP}, {0x27, K_RIGHT}, {0x28, K_DOWN}, {0x2D, K_INSERT},
-    {0x2E, K_DELETE}, {0x2F, K_HELP}, {0x6A, u'*'},   {0x6B, u'+'}, {0x6D, u'-'},    {0x6E, u'.'},   {0x6F, u'/'},
+    {0x08, CTRL_H},   {0x09, CTRL_I},   {0x0D, CTRL_M},   {0x1B, KEY_ESCAPE}, {0x20, 32},   {0x21, K_PGUP},
+    {0x22, K_PGDOWN}, {0x23, K_END},    {0x24, K_HOME},   {0x25, K_LEFT},     {0x26, K_UP}, {0x27, K_RIGHT},
+    {0x28, K_DOWN},   {0x2D, K_INSERT}, {0x2E, K_DELETE}, {0x2F, K_HELP},     {0x6A, u'*'}, {0x6B, u'+'},
+    {0x6D, u'-'},     {0x6E, u'.'},     {0x6F, u'/'},
 };
 
 constexpr std::array<int32_t, 160> make_key_table() {
@@ -27,7 +28,7 @@ constexpr std::array<int32_t, 160> make_key_table() {
 
 // Indexed by the virtual-key code; -1 takes the character of the key event.
 constexpr std::array<int32_t, 160> KeyTable = make_key_table();
-static_assert(KeyTable[0x26] == K_UP && KeyTable[0x2F] == K_HELP && KeyTable[0x0D] == 13);
+static_assert(KeyTable[0x26] == K_UP && KeyTable[0x2F] == K_HELP && KeyTable[0x0D] == CTRL_M);
 static_assert(KeyTable[0x65] == u'5' && KeyTable[0x6E] == u'.' && KeyTable[0x6C] == -1);
 static_assert(KeyTable[0x70] == -1 && KeyTable[0x41] == -1); // F1, and 'A' by its character
 

@@ -370,7 +370,7 @@ struct KeyCapability {
 constexpr KeyCapability KEY_CAPABILITIES[] = {
     {"kcuu1", K_UP},       {"kcud1", K_DOWN}, {"kcub1", K_LEFT},    {"kcuf1", K_RIGHT},    {"khome", K_HOME},
     {"kend", K_END},       {"kpp", K_PGUP},   {"knp", K_PGDOWN},    {"kich1", K_INSERT},   {"kdch1", K_DELETE},
-    {"khlp", K_HELP},      {"kent", 13},      {"kcbt", 9},          {"ka1", K_HOME},       {"ka3", K_PGUP},
+    {"khlp", K_HELP},      {"kent", CTRL_M},  {"kcbt", CTRL_I},     {"ka1", K_HOME},       {"ka3", K_PGUP},
     {"kc1", K_END},        {"kc3", K_PGDOWN}, {"kb2", KEY_DROPPED}, {"kbeg", KEY_DROPPED}, {"PS", KEY_PASTE_BEGIN},
     {"PE", KEY_PASTE_END},
 };
@@ -664,11 +664,11 @@ bool ConsoleInterruptPending() {
     case SIGNAL_INTERRUPT: return true;
     case SIGNAL_NONE: break;
     }
-    if (keydecode_take(&tty.keys, 3)) return true;
+    if (keydecode_take(&tty.keys, CTRL_C)) return true;
     if (!tty.active || tty.keys.count + 256 > KEYDECODE_QUEUE) return false;
     struct pollfd input = {tty.in_fd, POLLIN, 0};
     if (poll(&input, 1, 0) > 0 && input.revents) read_input_later();
-    return tty.close_after || keydecode_take(&tty.keys, 3);
+    return tty.close_after || keydecode_take(&tty.keys, CTRL_C);
 }
 
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/process.h"
 #include "core/startup.h"
 #include "display/cursor.h"
@@ -62,8 +63,8 @@ bool keys_waiting() { return input_queue.read_pos < input_queue.length || Consol
 bool needs_drawn_screen(int32_t key) {
     switch (input_state) {
     case STATE_DISPLAY: return true;
-    case STATE_CMDLINE: return key == 13 || key == 10;
-    case STATE_NORMAL: return key == 26;
+    case STATE_CMDLINE: return key == CTRL_M || key == CTRL_J;
+    case STATE_NORMAL: return key == CTRL_Z;
     default: return false;
     }
 }
@@ -131,7 +132,7 @@ int32_t dispatch_event(InputEvent event) {
         executions_since_key = 0;
         message_key_typed();
         if (outside_interrupt) {
-            feed_key(3);
+            feed_key(CTRL_C);
         } else if (event.key & CONSOLE_PASTED) {
             // What the mapper held is handled first: the pasted key is then
             // alone in the input queue, where nothing moves it.
@@ -158,13 +159,13 @@ int normal_key(int32_t key) {
 }
 
 int cmdline_key(int32_t key) {
-    int answer = cmdline_edit(current_window, key);
-    if (answer == 2) {
+    CmdlineAnswer answer = cmdline_edit(current_window, key);
+    if (answer == CMDLINE_CANCELLED) {
         show_file_info(current_window);
         redraw_window(current_window);
         return 0;
     }
-    if (answer != 0) return 0;
+    if (answer != CMDLINE_COMPLETE) return 0;
     const char16_t *text = cmdline_text();
     char16_t prompt = text[0];
     yank_store_text(prompt, text, true);
@@ -182,7 +183,7 @@ int cmdline_key(int32_t key) {
 }
 
 int display_key(int32_t key) {
-    if (key == 3) {
+    if (key == CTRL_C) {
         interrupted = 1;
         report_interrupt = 1;
     }

@@ -43,7 +43,7 @@ int shift_indent(Window *w, int32_t key) {
     }
     int32_t n = get_indent(c->line);
     int64_t step = param_value(P_SHIFTWIDTH);
-    if (key == 4)
+    if (key == CTRL_D)
         n = n < step ? 0 : indent_moved(n, -step);
     else
         n = indent_moved(n, step);
@@ -66,19 +66,19 @@ int erase_left(Window *w) {
     cursor_left(w);
     if (c->index < new_line_indent) --new_line_indent;
     replace_text(w, c->line, c->index, char_end(c->line->text, c->index) - c->index, empty_text);
-    record_typed(8);
+    record_typed(CTRL_H);
     redraw_changed_line(w);
     if (w->cursor_col == 0) redraw_buffer_windows(current_buffer);
     return 1;
 }
 
 int break_line(Window *w) {
-    record_typed(10);
+    record_typed(CTRL_J);
     Line *line = w->cursor->line;
     int32_t index = w->cursor->index;
     int32_t indent = new_line_indent;
     if (!open_line(true)) {
-        stuff_input(u"%c", 27);
+        stuff_input(u"%c", KEY_ESCAPE);
         show_error(w, u"No buffer space - returning to command mode");
         return 1;
     }
@@ -122,7 +122,7 @@ int insert_typed(Window *w, int32_t key) {
     if (wraps_here(w, key)) {
         // The blank is recorded in place of the break, so that typing the
         // insertion again breaks the line again.
-        insert_key(10);
+        insert_key(CTRL_J);
         if (insert_record.length > insert_record.read_pos) --insert_record.length;
         record_typed(key);
         return 1;
@@ -152,7 +152,7 @@ void repeat_insertion() {
     size_t copies = static_cast<size_t>(times - 1);
     if (copies * per_copy > MAX_REPEATED_KEYS) copies = MAX_REPEATED_KEYS / per_copy;
     for (size_t r = 0; r < copies && input_state == STATE_INSERT; ++r) {
-        if (insert_repeat_lines) insert_key(13);
+        if (insert_repeat_lines) insert_key(CTRL_M);
         for (char16_t k : keys) insert_key(k);
     }
 }
@@ -205,26 +205,26 @@ int insert_key(int32_t key) {
     Window *w = current_window;
     // A paste is text: its control characters go in as if each came after
     // Ctrl-V (and are recorded so), only its line ends break the line.
-    bool pasted_control = (key < 32 || key == 127) && key != 13 && key != 10;
+    bool pasted_control = (key < 32 || key == KEY_DEL) && key != CTRL_M && key != CTRL_J;
     if (key_pasted && pasted_control && !insert_literal && !insert_name_next) {
-        record_typed(22);
+        record_typed(CTRL_V);
         insert_literal = 1;
     }
     if (typed_buffer_key(w, key, insert_literal, &insert_name_next)) return 0;
     if (insert_literal) return insert_typed(w, key);
     if (is_key_code(key)) return end_by_key(w, key);
     switch (key) {
-    case 4:
-    case 20: return shift_indent(w, key);
-    case 8:
-    case 127: return erase_left(w);
-    case 10:
-    case 13: return break_line(w);
-    case 22:
-        record_typed(22);
+    case CTRL_D:
+    case CTRL_T: return shift_indent(w, key);
+    case CTRL_H:
+    case KEY_DEL: return erase_left(w);
+    case CTRL_J:
+    case CTRL_M: return break_line(w);
+    case CTRL_V:
+        record_typed(CTRL_V);
         insert_literal = 1;
         return 0;
-    case 27: return leave_insert(w);
+    case KEY_ESCAPE: return leave_insert(w);
     default: return insert_typed(w, key);
     }
 }

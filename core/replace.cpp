@@ -61,7 +61,7 @@ int restore_left(Window *w) {
     for (int32_t k = from; k < to; ++k) old[k - from] = replace_saved_text[k];
     replace_text(w, c->line, c->index, char_end(text, c->index) - c->index, old);
     redraw_cursor_line(w);
-    record_typed(8);
+    record_typed(CTRL_H);
     return 1;
 }
 
@@ -94,7 +94,7 @@ int next_line(Window *w, int32_t key) {
         alert(w);
         return 1;
     }
-    record_typed(10);
+    record_typed(CTRL_J);
     cursor_down(w, 1);
     to_column(w, replace_start_vcol);
     if (!save_line(w->cursor->line)) replace_end();
@@ -209,13 +209,13 @@ int replace_key(int32_t key) {
     if (typed_buffer_key(w, key, replace_literal, &replace_name_next)) return 0;
     if (replace_literal) return replace_with(w, key);
     switch (key) {
-    case 8:
-    case 127: return restore_left(w);
-    case 10:
-    case 13: return next_line(w, key);
-    case 27: replace_end(); return 1;
-    case 22:
-        record_typed(22);
+    case CTRL_H:
+    case KEY_DEL: return restore_left(w);
+    case CTRL_J:
+    case CTRL_M: return next_line(w, key);
+    case KEY_ESCAPE: replace_end(); return 1;
+    case CTRL_V:
+        record_typed(CTRL_V);
         replace_literal = 1;
         return 1;
     case K_LEFT:

@@ -2,6 +2,7 @@
 // keys that type a yank buffer, and how the cursor settles when a mode ends.
 #include "core/insert.h"
 
+#include "console/keys.h"
 #include "core/startup.h"
 #include "display/cursor.h"
 #include "display/message.h"
@@ -26,11 +27,11 @@ bool typed_buffer_key(Window *w, int32_t key, bool literal, uint32_t *name_next)
         return true;
     }
     if (literal) return false;
-    if (key == 1) {
+    if (key == CTRL_A) {
         yank_execute(w, u'<', true);
         return true;
     }
-    if (key == 2) {
+    if (key == CTRL_B) {
         *name_next = 1;
         return true;
     }

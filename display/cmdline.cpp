@@ -14,16 +14,16 @@ int32_t cmdline_len = 0;
 uint16_t cmdline_cols[CMDLINE_SIZE];
 uint32_t cmdline_literal = 0;
 
-int erase_all(Window *w) {
+CmdlineAnswer erase_all(Window *w) {
     cmdline_len = 1;
     cmdline_chars[1] = 0;
     gs_clear(&w->message);
     gs_putc(&w->message, cmdline_chars[0]);
     show_cmdline(w);
-    return 1;
+    return CMDLINE_EDITING;
 }
 
-int erase_one(Window *w) {
+CmdlineAnswer erase_one(Window *w) {
     cmdline_len--;
     uint16_t keep = cmdline_len > 0 ? cmdline_cols[cmdline_len] : 0;
     cmdline_chars[cmdline_len] = 0;
@@ -31,24 +31,24 @@ int erase_one(Window *w) {
     if (cmdline_len == 0) cut = w->message.read_pos;
     if (w->message.length > cut) w->message.length = cut;
     show_cmdline(w);
-    if (cmdline_len > 0) return 1;
+    if (cmdline_len > 0) return CMDLINE_EDITING;
     input_state = STATE_NORMAL;
-    return 2;
+    return CMDLINE_CANCELLED;
 }
 
-int complete(Window *w) {
+CmdlineAnswer complete(Window *w) {
     cmdline_chars[cmdline_len] = 0;
     cmdline_len = 0;
     input_state = STATE_NORMAL;
     build_status_row(w);
-    return 0;
+    return CMDLINE_COMPLETE;
 }
 
-int add_char(Window *w, int32_t key) {
+CmdlineAnswer add_char(Window *w, int32_t key) {
     cmdline_literal = 0;
     if (cmdline_len >= CMDLINE_SIZE - 1) {
         alert(w);
-        return 1;
+        return CMDLINE_EDITING;
     }
     int col = cmdline_cols[cmdline_len];
     const char16_t *form;
@@ -56,13 +56,13 @@ int add_char(Window *w, int32_t key) {
     int width = CharDisplay(ch, &form, col);
     if (col + width >= static_cast<int>(w->columns) - 1) {
         alert(w);
-        return 1;
+        return CMDLINE_EDITING;
     }
     cmdline_cols[cmdline_len + 1] = static_cast<uint16_t>(col + width);
     cmdline_chars[cmdline_len++] = ch;
     for (int i = 0; i < width; i++) gs_putc(&w->message, form[i]);
     show_cmdline(w);
-    return 1;
+    return CMDLINE_EDITING;
 }
 
 } // namespace
@@ -82,22 +82,22 @@ void cmdline_start(Window *w, char16_t prompt) {
     cmdline_cols[1] = 0;
 }
 
-int cmdline_edit(Window *w, int32_t key) {
+CmdlineAnswer cmdline_edit(Window *w, int32_t key) {
     if (cmdline_literal) return add_char(w, key);
     // A special key means nothing on the command line; after Ctrl-V its code
     // goes in, as a map of that key needs.
     if (is_key_code(key)) {
         alert(w);
-        return 1;
+        return CMDLINE_EDITING;
     }
     switch (key) {
-    case 21:
-    case 27: return erase_all(w);
-    case 8:
-    case 127: return erase_one(w);
-    case 10:
-    case 13: return complete(w);
-    case 22: cmdline_literal = 1; return 1;
+    case CTRL_U:
+    case KEY_ESCAPE: return erase_all(w);
+    case CTRL_H:
+    case KEY_DEL: return erase_one(w);
+    case CTRL_J:
+    case CTRL_M: return complete(w);
+    case CTRL_V: cmdline_literal = 1; return CMDLINE_EDITING;
     default: return add_char(w, key);
     }
 }

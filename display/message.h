@@ -21,8 +21,14 @@ void forget_window_message(const Window *window);
 void status_cursor(Window *window, bool clear);
 
 void cmdline_start(Window *window, char16_t prompt);
-// 0 complete, 1 continue, 2 cancelled.
-int cmdline_edit(Window *window, int32_t key);
+// What a key did to the command line: made it complete, left it open, or
+// erased it whole, prompt and all.
+enum CmdlineAnswer {
+    CMDLINE_COMPLETE = 0,
+    CMDLINE_EDITING = 1,
+    CMDLINE_CANCELLED = 2,
+};
+CmdlineAnswer cmdline_edit(Window *window, int32_t key);
 const char16_t *cmdline_text();
 
 void display_start(Window *window, DisplaySource source, uint32_t band_width, bool list);

@@ -7,6 +7,7 @@
 #include "ex/parse.h"
 #include "ex/shell.h"
 #include "files/textfile.h"
+#include "text/chars.h"
 #include "text/growstring.h"
 #include "text/marks.h"
 #include "text/model.h"
@@ -62,7 +63,7 @@ bool is_shell_command(const ExParse *x) {
 // Kind none accepts nothing but a "!" the command allows, or trailing blanks.
 bool no_argument(const ExParse *x, const char16_t *p) {
     if (*p == u'!') return (x->entry->flags & EX_BANG) != 0;
-    while (is_blank(*p)) ++p;
+    while (is_wide_space(*p)) ++p;
     return *p == 0;
 }
 
@@ -81,7 +82,7 @@ bool redirection(const ExParse *x, const char16_t *p) {
 }
 
 char16_t *letter_argument(char16_t *p) {
-    while (is_blank(*p) && p[1]) ++p;
+    while (is_wide_space(*p) && p[1]) ++p;
     return is_lower(p[0]) && p[1] == 0 ? p : nullptr;
 }
 
@@ -130,10 +131,8 @@ void finish_argument(ExParse *x) {
 
 } // namespace
 
-bool is_blank(char16_t c) { return c != 0 && std::iswspace(static_cast<wint_t>(c)); }
-
 char16_t *skip_blanks(char16_t *p) {
-    while (is_blank(*p)) ++p;
+    while (is_wide_space(*p)) ++p;
     return p;
 }
 

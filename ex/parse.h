@@ -79,7 +79,6 @@ const char16_t *ex_expand_shell_names(const char16_t *argument);
 // keeps it in its word.
 char16_t *unquoted_names(const char16_t *text, bool words);
 char16_t *skip_blanks(char16_t *p);
-bool is_blank(char16_t c);
 
 // The in-place commands.
 void ex_print(Window *window, Line *first, Line *last, bool numbered, bool list);

@@ -2,6 +2,7 @@
 #include "ex/shell.h"
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/process.h"
 #include "core/input.h"
 #include "display/message.h"
@@ -26,7 +27,7 @@ void wait_for_return() {
     ConsoleFlush();
     for (;;) {
         int32_t key = ConsoleGetKey(0);
-        if (key == 13 || key == 10 || key == -1) return;
+        if (key == CTRL_M || key == CTRL_J || key == -1) return;
     }
 }
 

@@ -1,4 +1,5 @@
 // Command files: ex commands, each ended by a carriage return.
+#include "console/keys.h"
 #include "core/input.h"
 #include "display/message.h"
 #include "ex/ex.h"
@@ -13,7 +14,7 @@ constexpr int COMMAND_AREA = 256;
 // until the stack or the file handles run out.
 constexpr int MAX_SOURCE_DEPTH = 16;
 int source_depth = 0;
-constexpr int32_t LITERAL_NEXT = 22;
+constexpr int32_t LITERAL_NEXT = CTRL_V;
 
 void run_stored(char16_t *area, int *length) {
     if (interrupt_requested()) {

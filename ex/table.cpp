@@ -2,6 +2,7 @@
 #include <cwctype>
 
 #include "ex/parse.h"
+#include "text/chars.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool is_lower(char16_t c) { return std::iswlower(static_cast<wint_t>(c)) != 0; }
 // Whether the entry takes the text once `matched` of its name compared
 // equal and `c` is the first character that did not.
 bool entry_matches(const ExCommand &e, int matched, char16_t c) {
-    if (c == 0 || is_blank(c)) return true;
+    if (c == 0 || is_wide_space(c)) return true;
     if (matched == 0) return false;
     if (c == u'!' && (e.flags & EX_BANG)) return true;
     if ((c == u'!' || c == u'>') && (e.flags & EX_REDIRECT)) return true;

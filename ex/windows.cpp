@@ -60,14 +60,14 @@ void remove_window(Window *w, Window *heir) {
     show_file_info(heir);
 }
 
-// Both positions walk on while they meet the same characters: 2 when both
-// reached a line's end, -1 at the buffer's end, 0 or 1 with characters.
+// Both positions walk on while they meet the same characters: both at a
+// line's end, or both on a character, after the same kind of step.
 void walk_while_equal(Position *a, Position *b) {
     for (;;) {
-        int ka = next_char(a), kb = next_char(b);
+        CharStep ka = next_char(a), kb = next_char(b);
         if (ka != kb) return;
-        if (ka == 2) continue;
-        if (ka == -1) {
+        if (ka == STEP_LINE_END) continue;
+        if (ka == STEP_BUFFER_EDGE) {
             prev_char(a);
             prev_char(b);
             return;

@@ -19,8 +19,6 @@
 
 namespace {
 
-int32_t count_or_one() { return count > 0 ? count : 1; }
-
 // The index after n characters from index, or the line's end.
 int32_t chars_after(const char16_t *text, int32_t index, int32_t n) {
     for (int32_t k = 0; k < n && text[index]; ++k) index = char_end(text, index);
@@ -37,7 +35,7 @@ void set_repeat(int32_t state, const char16_t *format, ...) {
 }
 
 void start_operator(int32_t key) {
-    if (count != 0) operator_count = count;
+    if (command_count != 0) operator_count = command_count;
     operator_start = *current_window->cursor;
     pending_operator = key;
 }
@@ -47,7 +45,7 @@ void start_operator(int32_t key) {
 void repeat_last_change(Window *w) {
     stuff_input(u"%s", repeat_text.length ? gs_text(&repeat_text) : empty_text);
     if (repeat_state != 2) yank_execute(w, u'<', true);
-    if (repeat_state == 0) stuff_input(u"%c", 27);
+    if (repeat_state == 0) stuff_input(u"%c", KEY_ESCAPE);
 }
 
 // C, D, S and Y become an operator command on the same buffer name.
@@ -103,12 +101,12 @@ void next_window_command() {
 
 void resize_command(Window *w, int32_t key) {
     switch (key) {
-    case 15: resize_window(w, w->driver->rows); break;
-    case 20:
+    case CTRL_O: resize_window(w, w->driver->rows); break;
+    case CTRL_T:
         resize_window(w, -count_or_one());
         keep_cursor_in_window(w);
         break;
-    case 23: resize_window(w, count_or_one()); break;
+    case CTRL_W: resize_window(w, count_or_one()); break;
     default: break;
     }
 }
@@ -136,15 +134,15 @@ bool start_insert_at(Window *w, int32_t key) {
 int command_misc(int32_t key, int32_t argument) {
     Window *w = current_window;
     switch (key) {
-    case 7: show_file_info(w); break;
-    case 12:
-    case 18: redraw_screen(); break;
-    case 15:
-    case 20:
-    case 23: resize_command(w, key); break;
-    case 26: ex_suspend(w); break;
-    case 29: tag_word_under_cursor(); break;
-    case 30:
+    case CTRL_G: show_file_info(w); break;
+    case CTRL_L:
+    case CTRL_R: redraw_screen(); break;
+    case CTRL_O:
+    case CTRL_T:
+    case CTRL_W: resize_command(w, key); break;
+    case CTRL_Z: ex_suspend(w); break;
+    case CTRL_RIGHT_BRACKET: tag_word_under_cursor(); break;
+    case CTRL_CARET:
     case K_UNUSED8: ex_edit_alternate(w); break;
     case u'!':
     case u'<':
@@ -254,7 +252,7 @@ int insert_command(int32_t key, int32_t) {
     set_repeat(0, u"%c", typed);
     if (!start_insert_at(w, typed)) return 1;
     insert_begin(typed == u'i' || typed == u'o' || typed == u'O');
-    insert_repeat = count > 1 ? count : 1;
+    insert_repeat = command_count > 1 ? command_count : 1;
     insert_repeat_lines = typed == u'o' || typed == u'O';
     return 1;
 }

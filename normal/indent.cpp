@@ -6,11 +6,10 @@
 #include "display/message.h"
 #include "normal/operators.h"
 #include "params/params.h"
+#include "text/chars.h"
 #include "undo/undo.h"
 
 namespace {
-
-bool is_space_or_tab(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // A "tabstop" the change check has not caught yet must not divide by zero.
 int32_t tab_width() {

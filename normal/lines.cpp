@@ -13,8 +13,6 @@ int32_t new_line_indent = 0;
 
 namespace {
 
-bool is_space_or_tab(char16_t c) { return c == u' ' || c == u'\t'; }
-
 // The new line goes before `before` (the tail puts it at the end).
 bool open_new_line(Line *before, bool split) {
     Window *w = current_window;

@@ -1,10 +1,8 @@
 // The motion primitives and the basic motions: by characters, lines, marks,
 // brackets and the sentence, paragraph and section patterns.
-#include <cwctype>
-
+#include "normal/motions.h"
 #include "console/keys.h"
 #include "console/unicode.h"
-#include "normal/motions.h"
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
@@ -13,10 +11,6 @@
 #include "text/model.h"
 
 namespace {
-
-int32_t count_or_one() { return count > 0 ? count : 1; }
-
-bool is_blank(char16_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
 void move_index(Window *w, int32_t index) {
     if (w->cursor->index == index) return;
@@ -55,7 +49,7 @@ int to_line_end(Window *w) {
 
 int to_display_column(Window *w) {
     line_start(w, false);
-    if (count > 0) to_column(w, count - 1);
+    if (command_count > 0) to_column(w, command_count - 1);
     return 1;
 }
 
@@ -107,14 +101,14 @@ int vertical_motion(Window *w, int32_t key) {
     int32_t n = count_or_one();
     switch (key) {
     case u'j':
-    case 10:
-    case 14:
+    case CTRL_J:
+    case CTRL_N:
     case K_DOWN: return cursor_down(w, n);
     case u'k':
-    case 16:
+    case CTRL_P:
     case K_UP: return cursor_up(w, n);
     case u'+':
-    case 13:
+    case CTRL_M:
         if (!cursor_down(w, n)) return 0;
         return line_start(w, true);
     case u'-':
@@ -127,17 +121,17 @@ int vertical_motion(Window *w, int32_t key) {
 
 } // namespace
 
-int char_forward(Position *pos) {
+CharStep char_forward(Position *pos) {
     const char16_t *text = pos->line->text;
     if (text[pos->index] == 0) return next_char(pos);
     pos->index = char_end(text, pos->index);
-    return text[pos->index] ? 0 : 2;
+    return text[pos->index] ? STEP_IN_LINE : STEP_LINE_END;
 }
 
-int char_back(Position *pos) {
+CharStep char_back(Position *pos) {
     if (pos->index == 0) return prev_char(pos);
     pos->index = char_before(pos->line->text, pos->index);
-    return 0;
+    return STEP_IN_LINE;
 }
 
 bool cursor_up(Window *w, int32_t n) {
@@ -185,7 +179,7 @@ bool line_start(Window *w, bool first_nonblank) {
     const char16_t *text = w->cursor->line->text;
     int32_t index = 0;
     if (first_nonblank) {
-        while (text[index] && is_blank(text[index])) ++index;
+        while (text[index] && is_wide_space(text[index])) ++index;
         if (text[index] == 0 && index > 0) --index;
     }
     move_index(w, index);
@@ -253,7 +247,7 @@ int motion_basic(int32_t key, int32_t argument) {
     if (vertical >= 0) return vertical;
     switch (key) {
     case u'h':
-    case 8:
+    case CTRL_H:
     case K_LEFT: return repeat_left(w, count_or_one());
     case u'l':
     case u' ':
@@ -263,8 +257,8 @@ int motion_basic(int32_t key, int32_t argument) {
     case u'$': return to_line_end(w);
     case u'|': return to_display_column(w);
     case u'G':
-    case K_END: return to_line_number(w, count > 0 ? count : -1);
-    case K_HOME: return to_line_number(w, count > 0 ? count : 1);
+    case K_END: return to_line_number(w, command_count > 0 ? command_count : -1);
+    case K_HOME: return to_line_number(w, count_or_one());
     case u'%': return to_bracket(w);
     case u'\'': return to_mark(w, static_cast<char16_t>(argument), false);
     case u'`': return to_mark(w, static_cast<char16_t>(argument), true);

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-struct Position;
+#include "text/model.h"
 
 // next_char and prev_char taking a surrogate pair as the one character it
 // is, with the same answers.
-int char_forward(Position *pos);
-int char_back(Position *pos);
+CharStep char_forward(Position *pos);
+CharStep char_back(Position *pos);
 // The bracket matching the one at or after the cursor, or null.
 Position *match_bracket();
 // Moves count occurrences of pattern away, setting the context mark; false

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "console/keys.h"
 #include "console/process.h"
 #include "display/message.h"
 #include "normal/operators.h"
 
-int32_t count = 0;
+int32_t command_count = 0;
 int32_t operator_count = 0;
 int32_t pending_operator = 0;
 Position operator_start = {nullptr, 0};
@@ -23,11 +24,13 @@ GrowString repeat_text = {nullptr, 0, 0, 0};
 // Nothing recorded yet: '.' must not type the last insertion on its own.
 int32_t repeat_state = 2;
 
+int32_t count_or_one() { return command_count > 0 ? command_count : 1; }
+
 namespace {
 
 void cancel() {
     pending_operator = 0;
-    count = 0;
+    command_count = 0;
 }
 
 void refuse() {
@@ -35,12 +38,14 @@ void refuse() {
     cancel();
 }
 
-bool takes_digit(int32_t key) { return !awaiting_argument && key >= u'0' && key <= u'9' && (key != u'0' || count > 0); }
+bool takes_digit(int32_t key) {
+    return !awaiting_argument && key >= u'0' && key <= u'9' && (key != u'0' || command_count > 0);
+}
 
 // A count too large for 32 bits stays at the largest value.
 void add_digit(int32_t key) {
-    int64_t value = static_cast<int64_t>(count) * 10 + (key - u'0');
-    count = value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+    int64_t value = static_cast<int64_t>(command_count) * 10 + (key - u'0');
+    command_count = value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
 int32_t motion_type_of(uint32_t flags) {
@@ -64,9 +69,9 @@ void apply_operator(int32_t argument) {
         cmdline_start(w, u'!');
         break;
     case u'<':
-    case u'>': shift_op(pending_operator, command_key, argument, count, start, end); break;
-    case u'd': delete_op(command_key, argument, count, start, end); break;
-    case u'c': change_op(command_key, argument, count, start, end); break;
+    case u'>': shift_op(pending_operator, command_key, argument, command_count, start, end); break;
+    case u'd': delete_op(command_key, argument, command_count, start, end); break;
+    case u'c': change_op(command_key, argument, command_count, start, end); break;
     case u'y': yank_op(start, end); break;
     default: alert(w); break;
     }
@@ -77,7 +82,7 @@ void apply_operator(int32_t argument) {
 // the one typed after it; anywhere else the old one is forgotten.
 void carry_count() {
     if (pending_operator || awaiting_argument) {
-        if (operator_count != 0) count = operator_count;
+        if (operator_count != 0) command_count = operator_count;
     } else {
         operator_count = 0;
     }
@@ -96,7 +101,7 @@ int run_motion(NormalCommand entry, int32_t argument) {
         return 0;
     }
     if (pending_operator) apply_operator(argument);
-    count = 0;
+    command_count = 0;
     return 1;
 }
 
@@ -106,7 +111,7 @@ int run_command(NormalCommand entry, int32_t argument) {
         pending_operator = 0;
     }
     entry.handler(command_key, argument);
-    count = 0;
+    command_count = 0;
     return 1;
 }
 
@@ -131,7 +136,7 @@ int normal_command(int32_t key) {
     if (awaiting_argument) {
         awaiting_argument = 0;
         entry = lookup_command(command_key);
-        if (key == 27) {
+        if (key == KEY_ESCAPE) {
             cancel();
             return 0;
         }
@@ -140,9 +145,9 @@ int normal_command(int32_t key) {
         command_key = key;
         if (entry.flags & NC_ARGUMENT) {
             awaiting_argument = 1;
-            if (count != 0) {
-                operator_count = count;
-                count = 0;
+            if (command_count != 0) {
+                operator_count = command_count;
+                command_count = 0;
             }
             return 0;
         }

@@ -26,7 +26,8 @@ struct NormalCommand {
 };
 
 // Normal-mode state.
-extern int32_t count;
+// The count typed before the command, 0 when none was.
+extern int32_t command_count;
 extern int32_t operator_count;
 extern int32_t pending_operator;
 extern Position operator_start;
@@ -40,6 +41,8 @@ extern GrowString repeat_text;
 extern int32_t repeat_state;
 
 int normal_command(int32_t key);
+// The command's count, 1 when none was typed.
+int32_t count_or_one();
 // The table entry of a key: the extended keys count only while "extendedkey"
 // is on; a key without an entry has a null handler and no flags.
 NormalCommand lookup_command(int32_t key);

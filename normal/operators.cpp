@@ -88,7 +88,7 @@ void change_whole_lines(Window *w, Position start, Position end) {
     if (n > 1) replace_lines(w, line_next(start.line), n - 1, nullptr);
     Line *line = start.line;
     int32_t k = 0;
-    while (line->text[k] == u' ' || line->text[k] == u'\t') ++k;
+    while (is_space_or_tab(line->text[k])) ++k;
     replace_text(w, line, k, static_cast<int32_t>(wstr_len(line->text)), u"");
     set_cursor(w, line, k);
     w->set_want_col = 1;

@@ -12,15 +12,6 @@
 
 namespace {
 
-constexpr int32_t CTRL_B = 2;
-constexpr int32_t CTRL_D = 4;
-constexpr int32_t CTRL_E = 5;
-constexpr int32_t CTRL_F = 6;
-constexpr int32_t CTRL_U = 21;
-constexpr int32_t CTRL_Y = 25;
-
-int32_t count_or_one() { return count > 0 ? count : 1; }
-
 int32_t rows_of(const Window *w) { return static_cast<int32_t>(w->rows); }
 
 // When the top line itself does not fit, it is the only line shown: the line
@@ -54,15 +45,15 @@ void go_lines(Window *w, int32_t n) {
 
 int window_line_motion(int32_t key, int32_t) {
     Window *w = current_window;
-    if (count < 0 || static_cast<uint32_t>(count) >= w->rows) return 0;
+    if (command_count < 0 || static_cast<uint32_t>(command_count) >= w->rows) return 0;
     switch (key) {
     case u'H':
         set_cursor(w, w->top, 0);
-        cursor_down(w, count - 1);
+        cursor_down(w, command_count - 1);
         break;
     case u'L':
         set_cursor(w, last_line_shown(w), 0);
-        cursor_up(w, count - 1);
+        cursor_up(w, command_count - 1);
         break;
     case u'M':
         set_cursor(w, w->top, 0);
@@ -126,13 +117,13 @@ int z_command(int32_t, int32_t argument) {
     int32_t rows = rows_of(w);
     int32_t wanted;
     switch (argument) {
-    case 13:
-    case 10: wanted = 1; break;
+    case CTRL_M:
+    case CTRL_J: wanted = 1; break;
     case u'-': wanted = rows - 1; break;
     case u'.': wanted = rows / 2; break;
     default: alert(w); return 0;
     }
-    if (count > 0) goto_line(count);
+    if (command_count > 0) goto_line(command_count);
     Line *line = w->cursor->line;
     int32_t sum = 0;
     for (; line != w->buffer->head; line = line_prev(line)) {

@@ -33,7 +33,7 @@ bool same_place(const Position &a, const Position &b) { return a.line == b.line 
 void back_to_run_start(Position &p) {
     int cls = class_at(p);
     for (;;) {
-        if (char_back(&p) < 0) return;
+        if (char_back(&p) == STEP_BUFFER_EDGE) return;
         if (class_at(p) != cls) {
             char_forward(&p);
             return;
@@ -44,7 +44,7 @@ void back_to_run_start(Position &p) {
 void on_to_run_end(Position &p) {
     int cls = class_at(p);
     for (;;) {
-        if (char_forward(&p) < 0) return;
+        if (char_forward(&p) == STEP_BUFFER_EDGE) return;
         if (class_at(p) != cls) {
             char_back(&p);
             return;
@@ -57,15 +57,15 @@ Position *word_forward(Position start, bool skip_blanks, bool *at_end) {
     static Position p;
     p = start;
     int cls = class_at(p);
-    if (char_forward(&p) < 0) return nullptr;
+    if (char_forward(&p) == STEP_BUFFER_EDGE) return nullptr;
     if (cls != 0) {
         while (class_at(p) == cls)
-            if (char_forward(&p) < 0) return &p;
+            if (char_forward(&p) == STEP_BUFFER_EDGE) return &p;
         if (class_at(p) != 0) return &p;
     }
     if (skip_blanks) {
         while (class_at(p) == 0 && !on_empty_line(p)) {
-            if (char_forward(&p) < 0) {
+            if (char_forward(&p) == STEP_BUFFER_EDGE) {
                 if (p.index > 0) char_back(&p);
                 if (at_end) *at_end = true;
                 break;
@@ -79,13 +79,13 @@ Position *word_backward(Position start) {
     static Position p;
     p = start;
     int cls = class_at(p);
-    if (char_back(&p) < 0) return nullptr;
+    if (char_back(&p) == STEP_BUFFER_EDGE) return nullptr;
     if (cls != 0 && class_at(p) == cls) {
         back_to_run_start(p);
         return &p;
     }
     while (class_at(p) == 0 && !on_empty_line(p))
-        if (char_back(&p) < 0) break;
+        if (char_back(&p) == STEP_BUFFER_EDGE) break;
     if (class_at(p) != 0) back_to_run_start(p);
     return &p;
 }
@@ -95,13 +95,13 @@ Position *word_end(Position start) {
     static Position p;
     p = start;
     int cls = class_at(p);
-    if (char_forward(&p) < 0) return nullptr;
+    if (char_forward(&p) == STEP_BUFFER_EDGE) return nullptr;
     if (cls != 0 && class_at(p) == cls) {
         on_to_run_end(p);
         return &p;
     }
     while (class_at(p) == 0)
-        if (char_forward(&p) < 0) return nullptr;
+        if (char_forward(&p) == STEP_BUFFER_EDGE) return nullptr;
     on_to_run_end(p);
     return &p;
 }
@@ -129,7 +129,7 @@ bool operator_word_step(Position start, Position *out) {
     }
     *out = *found;
     if (out->line != start.line) {
-        while (char_back(out) == 0) {
+        while (char_back(out) == STEP_IN_LINE) {
         }
         // Stepping back from an empty line would take the line break before it.
         if (out->index > 0) {
@@ -158,7 +158,7 @@ bool word_step(int32_t key, bool last, Position *p) {
     return true;
 }
 
-int step_along(Position *p, bool backward) { return backward ? char_back(p) : char_forward(p); }
+CharStep step_along(Position *p, bool backward) { return backward ? char_back(p) : char_forward(p); }
 
 Position *find_char(int32_t key, char16_t target, int32_t n) {
     static Position p;
@@ -170,10 +170,10 @@ Position *find_char(int32_t key, char16_t target, int32_t n) {
     Window *w = current_window;
     w->set_want_col = 1;
     p = *w->cursor;
-    if (till && step_along(&p, backward) != 0) return nullptr;
+    if (till && step_along(&p, backward) != STEP_IN_LINE) return nullptr;
     for (int32_t i = 0; i < n; ++i) {
         do {
-            if (step_along(&p, backward) != 0) return nullptr;
+            if (step_along(&p, backward) != STEP_IN_LINE) return nullptr;
         } while (p.line->text[p.index] != target);
     }
     if (till) step_along(&p, !backward);
@@ -216,7 +216,7 @@ int word_motion(int32_t key, int32_t) {
     w->set_want_col = 1;
     Position p = *w->cursor;
     bool ok = true;
-    for (int32_t i = count > 0 ? count : 1; ok && i >= 1; --i) ok = word_step(key, i == 1, &p);
+    for (int32_t i = count_or_one(); ok && i >= 1; --i) ok = word_step(key, i == 1, &p);
     blank_delimited = false;
     if (!ok) return 0;
     set_cursor(w, p.line, p.index);
@@ -224,7 +224,7 @@ int word_motion(int32_t key, int32_t) {
 }
 
 int char_search_motion(int32_t key, int32_t argument) {
-    int32_t n = count > 0 ? count : 1;
+    int32_t n = count_or_one();
     Position *found =
         key == u';' || key == u',' ? repeat_find(key, n) : find_char(key, static_cast<char16_t>(argument), n);
     if (!found) return 0;
@@ -236,13 +236,13 @@ Position *match_bracket() {
     static Position p;
     p = *current_window->cursor;
     while (!partner_of(p.line->text[p.index]))
-        if (char_forward(&p) < 0) return nullptr;
+        if (char_forward(&p) == STEP_BUFFER_EDGE) return nullptr;
     char16_t bracket = p.line->text[p.index];
     char16_t partner = partner_of(bracket);
     bool forward = bracket == u'(' || bracket == u'[' || bracket == u'{';
     int depth = 0;
     for (;;) {
-        if ((forward ? char_forward(&p) : char_back(&p)) < 0) return nullptr;
+        if ((forward ? char_forward(&p) : char_back(&p)) == STEP_BUFFER_EDGE) return nullptr;
         char16_t c = p.line->text[p.index];
         if (c == bracket) {
             ++depth;

@@ -4,6 +4,7 @@
 #include "display/screen.h"
 #include "files/form.h"
 #include "params/params.h"
+#include "text/chars.h"
 #include "text/growstring.h"
 #include "text/model.h"
 
@@ -21,7 +22,9 @@ GrowString listing_line = {};
 
 Window *report_window(Window *window) { return window ? window : current_window; }
 
-bool is_blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
+bool is_ascii_space(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
 
 int digit_value(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
@@ -156,11 +159,11 @@ uint32_t listing_width(const Window *w) {
 
 int32_t param_parse_number(const char16_t **cursor) {
     const char16_t *c = *cursor;
-    while (is_blank(*c)) c++;
+    while (is_ascii_space(*c)) c++;
     bool negative = *c == u'-';
     if (negative) {
         c++;
-        while (is_blank(*c)) c++;
+        while (is_ascii_space(*c)) c++;
     }
     uint32_t n = 0;
     if (*c == u'0' && (c[1] == u'x' || c[1] == u'X') && digit_value(c[2]) < 16) {
@@ -223,7 +226,7 @@ bool param_set_string(Window *window, char16_t *text, bool report) {
     bool first = true;
     char16_t *c = text;
     for (;;) {
-        while (*c == u' ' || *c == u'\t') c++;
+        while (is_space_or_tab(*c)) c++;
         if (!*c) break;
         char16_t *word = c;
         while (*c && *c != u' ' && *c != u'\t') c++;

@@ -6,6 +6,7 @@
 #include "display/message.h"
 #include "patterns/regex.h"
 #include "patterns/search.h"
+#include "text/chars.h"
 #include "text/model.h"
 #include "undo/undo.h"
 
@@ -64,8 +65,6 @@ struct SubstituteFlags {
     int32_t count; // 0 when none was given
 };
 
-bool is_space(char16_t c) { return c == u' ' || c == u'\t'; }
-
 void refuse_flags(const char16_t *message, char16_t flag) {
     GrowString text{};
     if (gs_format(&text, message, flag)) regex_error(gs_text(&text));
@@ -78,7 +77,7 @@ void refuse_flags(const char16_t *message, char16_t flag) {
 bool parse_flags(const char16_t *p, SubstituteFlags *out) {
     *out = {false, 0};
     for (;; ++p) {
-        while (is_space(*p)) ++p;
+        while (is_space_or_tab(*p)) ++p;
         if (*p != u'g') break;
         out->every = true;
     }
@@ -91,7 +90,7 @@ bool parse_flags(const char16_t *p, SubstituteFlags *out) {
             return false;
         }
         out->count = n < INT32_MAX ? static_cast<int32_t>(n) : INT32_MAX;
-        while (is_space(*p)) ++p;
+        while (is_space_or_tab(*p)) ++p;
     }
     if (!*p) return true;
     refuse_flags(u"Unsupported substitute flag \"%c\"", *p);

@@ -15,6 +15,7 @@
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
+#include "text/chars.h"
 #include "text/model.h"
 
 namespace {
@@ -26,7 +27,6 @@ constexpr int LINE_NUMBER_DIGITS = 20;
 // The line of the tag found last; the names handed back point into it.
 char16_t tag_line_buffer[TAG_LINE_SIZE];
 
-bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool is_line_end(char16_t c) { return c == 0 || c == u'\n'; }
 bool is_tag_char(char16_t c) { return c == u'_' || std::iswalnum(static_cast<wint_t>(c)); }
 
@@ -35,7 +35,7 @@ bool is_tag_char(char16_t c) { return c == u'_' || std::iswalnum(static_cast<win
 char16_t *match_tag(char16_t *line, const char16_t *identifier, int32_t n) {
     int32_t i = 0;
     while (i < n && identifier[i] && line[i] == identifier[i]) ++i;
-    if (i == n || (!identifier[i] && is_blank(line[i]))) return line + i;
+    if (i == n || (!identifier[i] && is_space_or_tab(line[i]))) return line + i;
     return nullptr;
 }
 
@@ -58,13 +58,13 @@ void drop_extension_fields(char16_t *address) {
 
 // Splits a matching line into its file name and pattern.
 int split_tag_line(char16_t *at, char16_t **file_name, char16_t **pattern) {
-    while (!is_line_end(*at) && !is_blank(*at)) ++at;
-    while (is_blank(*at)) ++at;
+    while (!is_line_end(*at) && !is_space_or_tab(*at)) ++at;
+    while (is_space_or_tab(*at)) ++at;
     if (is_line_end(*at)) return TAG_FORMAT_ERROR;
     char16_t *name = at;
     while (!is_line_end(*at) && *at != u'\t') ++at;
     if (*at != u'\t') return TAG_FORMAT_ERROR;
-    for (; is_blank(*at); ++at) *at = 0;
+    for (; is_space_or_tab(*at); ++at) *at = 0;
     char16_t *end = at + wstr_len(at);
     // Tags files made on Windows end their lines with CR LF.
     if (end > at && end[-1] == u'\n') *--end = 0;
@@ -198,7 +198,7 @@ void tag_word_under_cursor() {
             return;
         }
         word[length++] = c;
-        if (next_char(&at) != 0) break;
+        if (next_char(&at) != STEP_IN_LINE) break;
         c = at.line->text[at.index];
     }
     word[length] = 0;

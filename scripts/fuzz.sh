@@ -9,6 +9,7 @@
 # the next run; the seeds in tests/fuzz/corpus/ are only read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh fuzz
 seconds=${1:-60}
 shift || true
 targets=("$@")

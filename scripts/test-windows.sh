@@ -3,8 +3,9 @@
 # The 32-bit program needs wine32 beside wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh wine
 
-scripts/build-windows.sh
+scripts/build-windows.sh -DQOM_WERROR=ON
 
 status=0
 for exe in build-win32-i686/qom.exe build-win32-x64/qom.exe; do

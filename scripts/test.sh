@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the same under AddressSanitizer
-# and UndefinedBehaviorSanitizer, a short run of each fuzz target, and the
-# Windows programs under Wine.
+# Checks the formatting, then builds and runs every test: the normal build,
+# the same under AddressSanitizer and UndefinedBehaviorSanitizer, a short run
+# of each fuzz target, and the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -15,6 +15,19 @@ run_suite() { # build-dir, extra cmake options...
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+echo "== formatting"
+# Every tracked C++ file as .clang-format has it; the files off it are named.
+mapfile -d '' sources < <(git ls-files -z '*.cpp' '*.h')
+[ ${#sources[@]} -ne 0 ] || { echo "no tracked C++ files to check: not a git checkout?" >&2; exit 1; }
+off=()
+for f in "${sources[@]}"; do
+    clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || off+=("$f")
+done
+if [ ${#off[@]} -ne 0 ]; then
+    echo "not formatted (clang-format -i them):" >&2
+    printf '  %s\n' "${off[@]}" >&2
+    exit 1
+fi
 echo "== tests"
 run_suite build
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

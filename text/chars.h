@@ -5,8 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cwctype>
 
 #include "text/utf8.h"
+
+// The blanks of indentation, of tags files and of the commands' fields.
+inline bool is_space_or_tab(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// White space as the C library's wide classes have it, the spaces beyond
+// ASCII among it; never the terminating NUL.
+inline bool is_wide_space(char16_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
 // The index just after the character at index; index itself at the end.
 inline int32_t char_end(const char16_t *text, int32_t index) {

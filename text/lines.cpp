@@ -279,27 +279,27 @@ uint32_t buffer_lines(const Buffer *buffer) { return index_lines(buffer); }
 
 bool buffer_is_empty(const Buffer *buffer) { return buffer_one_line(buffer) && buffer->first->text[0] == 0; }
 
-int next_char(Position *pos) {
+CharStep next_char(Position *pos) {
     const char16_t *text = pos->line->text;
     if (text[pos->index]) {
         ++pos->index;
-        return text[pos->index] ? 0 : 2;
+        return text[pos->index] ? STEP_IN_LINE : STEP_LINE_END;
     }
-    if (is_final(pos->line)) return -1;
+    if (is_final(pos->line)) return STEP_BUFFER_EDGE;
     pos->line = line_next(pos->line);
     pos->index = 0;
-    return 1;
+    return STEP_OTHER_LINE;
 }
 
-int prev_char(Position *pos) {
+CharStep prev_char(Position *pos) {
     if (pos->index > 0) {
         --pos->index;
-        return 0;
+        return STEP_IN_LINE;
     }
-    if (is_initial(pos->line)) return -1;
+    if (is_initial(pos->line)) return STEP_BUFFER_EDGE;
     pos->line = line_prev(pos->line);
     pos->index = static_cast<int32_t>(wstr_len(pos->line->text));
-    return 1;
+    return STEP_OTHER_LINE;
 }
 
 bool position_before(const Position *a, const Position *b) {

@@ -226,9 +226,16 @@ bool buffer_one_line(const Buffer *buffer);
 uint32_t buffer_lines(const Buffer *buffer);
 bool buffer_is_empty(const Buffer *buffer);
 
-// Positions.
-int next_char(Position *pos);
-int prev_char(Position *pos);
+// Positions.  A step to the next or the previous character says where it
+// went; a line's terminator counts as a place of its own.
+enum CharStep {
+    STEP_BUFFER_EDGE = -1, // at the buffer's first or last place: nothing moved
+    STEP_IN_LINE = 0,      // to another character of the same line
+    STEP_OTHER_LINE = 1,   // to the start of the next line or the end of the one before
+    STEP_LINE_END = 2,     // forward onto the line's own terminator
+};
+CharStep next_char(Position *pos);
+CharStep prev_char(Position *pos);
 bool position_before(const Position *a, const Position *b);
 void swap_positions(Position *a, Position *b);
 int32_t set_cursor(Window *window, Line *line, int32_t index);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/message.h"
@@ -39,7 +40,7 @@ void trace_block(const std::string &bytes) {
     for (unsigned char c : bytes) {
         if (c == '\n') {
             std::printf("%s\n", line.c_str());
-            line = "|";
+            line.assign(1, '|');
         } else if (c < 0x20 || c >= 0x7F || c == '\\') {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
@@ -78,11 +79,11 @@ void run_resize(void *) { screen_resized(); }
 void settle(void *) {
     for (int i = 0; i < 4 && input_state != STATE_NORMAL; i++) {
         dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
-        dispatch_event(InputEvent{EVENT_KEY, 27});
-        if (input_state == STATE_DISPLAY) dispatch_event(InputEvent{EVENT_KEY, 13});
+        dispatch_event(InputEvent{EVENT_KEY, KEY_ESCAPE});
+        if (input_state == STATE_DISPLAY) dispatch_event(InputEvent{EVENT_KEY, CTRL_M});
     }
     dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
-    dispatch_event(InputEvent{EVENT_KEY, 27});
+    dispatch_event(InputEvent{EVENT_KEY, KEY_ESCAPE});
     dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
 }
 

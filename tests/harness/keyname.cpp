@@ -15,28 +15,11 @@ struct NamedKey {
 
 // The first entry for a key is the one printed.
 constexpr NamedKey named_keys[] = {
-    {"Esc", 27},
-    {"CR", 13},
-    {"Enter", 13},
-    {"NL", 10},
-    {"BS", 8},
-    {"Tab", 9},
-    {"Space", 32},
-    {"lt", '<'},
-    {"Del", 127},
-    {"Nul", 0},
-    {"Wait", KEY_WAIT},
-    {"Help", K_HELP},
-    {"Insert", K_INSERT},
-    {"Home", K_HOME},
-    {"Up", K_UP},
-    {"Down", K_DOWN},
-    {"Left", K_LEFT},
-    {"Right", K_RIGHT},
-    {"PageDown", K_PGDOWN},
-    {"PageUp", K_PGUP},
-    {"End", K_END},
-    {"Delete", K_DELETE},
+    {"Esc", KEY_ESCAPE}, {"CR", CTRL_M},       {"Enter", CTRL_M},    {"NL", CTRL_J},         {"BS", CTRL_H},
+    {"Tab", CTRL_I},     {"Space", 32},        {"lt", '<'},          {"Del", KEY_DEL},       {"Nul", 0},
+    {"Wait", KEY_WAIT},  {"Help", K_HELP},     {"Insert", K_INSERT}, {"Home", K_HOME},       {"Up", K_UP},
+    {"Down", K_DOWN},    {"Left", K_LEFT},     {"Right", K_RIGHT},   {"PageDown", K_PGDOWN}, {"PageUp", K_PGUP},
+    {"End", K_END},      {"Delete", K_DELETE},
 };
 
 bool same_name(const std::string &a, const char *b) {

@@ -202,7 +202,7 @@ std::string attribute_runs(const MemScreen *s, int row) {
     std::string out;
     for (int c = 0; c < s->width; c++)
         if (c == 0 || s->attrs[row][c] != s->attrs[row][c - 1])
-            out += " " + std::to_string(c) + ":" + std::to_string(s->attrs[row][c]);
+            out.append(" ").append(std::to_string(c)).append(":").append(std::to_string(s->attrs[row][c]));
     return out;
 }
 
@@ -212,7 +212,8 @@ std::string what_is_seen(const Scenario &sc, const MemScreen *s, const std::stri
     std::string out = "status " + status + "\n";
     if (status == "running") {
         out += screen_dump(s);
-        for (int r = 0; r < s->height; r++) out += "  colours " + std::to_string(r + 1) + attribute_runs(s, r) + "\n";
+        for (int r = 0; r < s->height; r++)
+            out.append("  colours ").append(std::to_string(r + 1)).append(attribute_runs(s, r)).append("\n");
         out += "  beeps " + std::to_string(s->beeps) + "\n";
     }
     out += "stdout [" + mem_utf8(s->stdout_text, s->stdout_length) + "]\n";

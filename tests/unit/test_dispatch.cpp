@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "core/input.h"
 #include "core/startup.h"
 #include "params/params.h"
@@ -76,7 +77,7 @@ void map(const char16_t *lhs, const char16_t *rhs) { map_add(&command_maps, lhs,
 // Escape in normal mode changes nothing but counts as a typed key.
 int32_t idle_keys(int n) {
     int32_t last = 0;
-    for (int i = 0; i < n; i++) last = key(27);
+    for (int i = 0; i < n; i++) last = key(KEY_ESCAPE);
     return last;
 }
 
@@ -111,12 +112,12 @@ TEST(Dispatch, PendingMappingAsksForTheMappingWaitFirst) {
         log += " expired:" + n(wait_expired());
         log += " state:" + n(input_state);
         log += " row:[" + status_row() + "]";
-        key(8); // erasing the prompt closes the command line
+        key(CTRL_H); // erasing the prompt closes the command line
         idle_keys(60);
         log += " busy:" + n(key(u':'));
         log += " expired:" + n(wait_expired());
         log += " count:" + n(keys_since_preserve);
-        key(8);
+        key(CTRL_H);
         param_store(P_TIMEOUT, 0);
         log += " nolimit:" + n(key(u':'));
         log += " pending:" + n(map_pending());

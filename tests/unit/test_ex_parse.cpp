@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "console/keys.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "ex/ex.h"
@@ -481,7 +482,7 @@ TEST_F(Ex, PrintListAndNumberShowTheRangeInThePagedDisplay) {
         for (; r < c.rows.size(); ++r) EXPECT_EQ(row(static_cast<int>(r)), c.rows[r]);
         EXPECT_EQ(row(static_cast<int>(r)), "");
         EXPECT_EQ(row(11), "[Hit return to continue]");
-        dispatch_event(InputEvent{EVENT_KEY, u'\r'});
+        dispatch_event(InputEvent{EVENT_KEY, CTRL_M});
         EXPECT_EQ(input_state, STATE_NORMAL);
     }
 }
@@ -491,7 +492,7 @@ TEST_F(Ex, TheNumberAndListParametersApplyToPrint) {
     param_store(P_LIST, 1);
     ex_execute(u"4p", true);
     EXPECT_EQ(row(0), "     4  4$");
-    dispatch_event(InputEvent{EVENT_KEY, u'\r'});
+    dispatch_event(InputEvent{EVENT_KEY, CTRL_M});
     param_store(P_NUMBER, 0);
     param_store(P_LIST, 0);
 }

@@ -498,9 +498,15 @@ TEST_F(ExCommands, LineOperationsAndTheirYankBuffer) {
         YankBuffer *y = yank_lookup(u'@');
         ASSERT_EQ(y->type, YANK_LINES);
         std::string yanked;
-        for (Line *l = y->lines; l; l = line_next(l)) yanked += (yanked.empty() ? "" : "|") + utf8(l->text);
+        for (Line *l = y->lines; l; l = line_next(l)) {
+            if (!yanked.empty()) yanked += '|';
+            yanked += utf8(l->text);
+        }
         std::string expected;
-        for (uint32_t n = c.first; n <= c.last; n++) expected += (expected.empty() ? "" : "|") + std::to_string(n);
+        for (uint32_t n = c.first; n <= c.last; n++) {
+            if (!expected.empty()) expected += '|';
+            expected += std::to_string(n);
+        }
         EXPECT_EQ(yanked, expected);
     }
 }

@@ -49,7 +49,10 @@ std::string shown(const std::u16string &s) {
 
 std::string shown(const Lines &lines) {
     std::string out;
-    for (const auto &l : lines) out += (out.empty() ? "" : "|") + shown(l);
+    for (const auto &l : lines) {
+        if (!out.empty()) out += '|';
+        out += shown(l);
+    }
     return out;
 }
 

@@ -68,17 +68,23 @@ TEST(KeyDecode, KeyFormsWithoutTerminalDescription) {
 // user typed unless it is the form of a key.
 TEST(KeyDecode, TypedAfterEscapeArrivesAsTyped) {
     const Case cases[] = {
-        {"open above and text, not the keypad", {"x\x1bOnew\x1b"}, {'x', 27, 'O', 'n', 'e', 'w'}, {27}},
-        {"section motion after Escape", {"Y\x1b[[x"}, {'Y', 27, '[', '[', 'x'}, {}},
-        {"escape, O and a capital", {"\x1bOA"}, {27, 'O', 'A'}, {}},
-        {"keypad forms the terminal was not put in", {"\x1bOp\x1bOM"}, {27, 'O', 'p', 27, 'O', 'M'}, {}},
-        {"escape before a plain key", {"\x1bj"}, {27, 'j'}, {}},
-        {"replies and reports are no keys", {"\x1b[?1;2c\x1b[I"}, {27, '[', '?', '1', ';', '2', 'c', 27, '[', 'I'}, {}},
-        {"a letter after a number that is not 1", {"\x1b[2A"}, {27, '[', '2', 'A'}, {}},
-        {"a number too long for a key", {"\x1b[1234~q"}, {27, '[', '1', '2', '3', '4', '~', 'q'}, {}},
-        {"a modifier too long for a key", {"\x1b[1;1234A"}, {27, '[', '1', ';', '1', '2', '3', '4', 'A'}, {}},
-        {"no modifier after the semicolon", {"\x1b[1;A"}, {27, '[', '1', ';', 'A'}, {}},
-        {"a mark without a number", {"\x1b[~"}, {27, '[', '~'}, {}},
+        {"open above and text, not the keypad", {"x\x1bOnew\x1b"}, {'x', KEY_ESCAPE, 'O', 'n', 'e', 'w'}, {KEY_ESCAPE}},
+        {"section motion after Escape", {"Y\x1b[[x"}, {'Y', KEY_ESCAPE, '[', '[', 'x'}, {}},
+        {"escape, O and a capital", {"\x1bOA"}, {KEY_ESCAPE, 'O', 'A'}, {}},
+        {"keypad forms the terminal was not put in",
+         {"\x1bOp\x1bOM"},
+         {KEY_ESCAPE, 'O', 'p', KEY_ESCAPE, 'O', 'M'},
+         {}},
+        {"escape before a plain key", {"\x1bj"}, {KEY_ESCAPE, 'j'}, {}},
+        {"replies and reports are no keys",
+         {"\x1b[?1;2c\x1b[I"},
+         {KEY_ESCAPE, '[', '?', '1', ';', '2', 'c', KEY_ESCAPE, '[', 'I'},
+         {}},
+        {"a letter after a number that is not 1", {"\x1b[2A"}, {KEY_ESCAPE, '[', '2', 'A'}, {}},
+        {"a number too long for a key", {"\x1b[1234~q"}, {KEY_ESCAPE, '[', '1', '2', '3', '4', '~', 'q'}, {}},
+        {"a modifier too long for a key", {"\x1b[1;1234A"}, {KEY_ESCAPE, '[', '1', ';', '1', '2', '3', '4', 'A'}, {}},
+        {"no modifier after the semicolon", {"\x1b[1;A"}, {KEY_ESCAPE, '[', '1', ';', 'A'}, {}},
+        {"a mark without a number", {"\x1b[~"}, {KEY_ESCAPE, '[', '~'}, {}},
     };
     for (const Case &c : cases) {
         KeyDecoder d;
@@ -91,14 +97,14 @@ TEST(KeyDecode, EscapeAndSplitReads) {
     const Case cases[] = {
         {"sequence split byte by byte", {"\x1b", "[", "5", "~"}, {K_PGUP}, {}},
         {"sequence split after its parameters", {"\x1b[1;", "5B"}, {K_DOWN}, {}},
-        {"lone escape waits", {"\x1b"}, {}, {27}},
-        {"escape typed twice", {"\x1b\x1b"}, {27}, {27}},
-        {"escape then a read with text", {"\x1b", "x"}, {27, 'x'}, {}},
-        {"escape and bracket alone wait, then are keys", {"\x1b["}, {}, {27, '['}},
-        {"escape and O are keys at once when no sequence starts so", {"\x1bO"}, {27, 'O'}, {}},
-        {"cut-off sequence is keys as typed", {"\x1b[1;"}, {}, {27, '[', '1', ';'}},
-        {"cut-off number is keys as typed", {"\x1b[12"}, {}, {27, '[', '1', '2'}},
-        {"escape before a multi-byte character", {"\x1b\xc3\xa9"}, {27, 0xE9}, {}},
+        {"lone escape waits", {"\x1b"}, {}, {KEY_ESCAPE}},
+        {"escape typed twice", {"\x1b\x1b"}, {KEY_ESCAPE}, {KEY_ESCAPE}},
+        {"escape then a read with text", {"\x1b", "x"}, {KEY_ESCAPE, 'x'}, {}},
+        {"escape and bracket alone wait, then are keys", {"\x1b["}, {}, {KEY_ESCAPE, '['}},
+        {"escape and O are keys at once when no sequence starts so", {"\x1bO"}, {KEY_ESCAPE, 'O'}, {}},
+        {"cut-off sequence is keys as typed", {"\x1b[1;"}, {}, {KEY_ESCAPE, '[', '1', ';'}},
+        {"cut-off number is keys as typed", {"\x1b[12"}, {}, {KEY_ESCAPE, '[', '1', '2'}},
+        {"escape before a multi-byte character", {"\x1b\xc3\xa9"}, {KEY_ESCAPE, 0xE9}, {}},
     };
     for (const Case &c : cases) {
         KeyDecoder d;
@@ -111,19 +117,22 @@ TEST(KeyDecode, EscapeAndSplitReads) {
 // keys decode again.
 TEST(KeyDecode, BracketedPaste) {
     const Case cases[] = {
-        {"pasted text is flagged", {"\x1b[200~ab\r\x1b[201~c"}, {'a' | P, 'b' | P, 13 | P, 'c'}, {}},
+        {"pasted text is flagged", {"\x1b[200~ab\r\x1b[201~c"}, {'a' | P, 'b' | P, CTRL_M | P, 'c'}, {}},
         {"sequences inside a paste are text",
          {"\x1b[200~\x1b[A\x1bOn\x1b[201~\x1b[A"},
-         {27 | P, '[' | P, 'A' | P, 27 | P, 'O' | P, 'n' | P, K_UP},
+         {KEY_ESCAPE | P, '[' | P, 'A' | P, KEY_ESCAPE | P, 'O' | P, 'n' | P, K_UP},
          {}},
         {"characters and controls inside a paste",
          {"\x1b[200~\xc3\xa9\t\x7f\x1b[201~"},
-         {0xE9 | P, 9 | P, 127 | P},
+         {0xE9 | P, CTRL_I | P, KEY_DEL | P},
          {}},
         {"pair inside a paste", {"\x1b[200~\xf0\x9f\x98\x80\x1b[201~"}, {0xD83D | P, 0xDE00 | P}, {}},
         {"brackets split across reads", {"\x1b[20", "0~x", "\x1b[2", "01~y"}, {'x' | P, 'y'}, {}},
-        {"a lone escape in a paste waits for the end", {"\x1b[200~x\x1b"}, {'x' | P}, {27 | P}},
-        {"the start of an end that is none", {"\x1b[200~\x1b[20x"}, {27 | P, '[' | P, '2' | P, '0' | P, 'x' | P}, {}},
+        {"a lone escape in a paste waits for the end", {"\x1b[200~x\x1b"}, {'x' | P}, {KEY_ESCAPE | P}},
+        {"the start of an end that is none",
+         {"\x1b[200~\x1b[20x"},
+         {KEY_ESCAPE | P, '[' | P, '2' | P, '0' | P, 'x' | P},
+         {}},
         {"a paste goes on across reads", {"\x1b[200~a", "b", "\x1b[201~"}, {'a' | P, 'b' | P}, {}},
         {"a stray end gives nothing", {"a\x1b[201~b"}, {'a', 'b'}, {}},
         {"an empty paste", {"\x1b[200~\x1b[201~"}, {}, {}},
@@ -160,15 +169,15 @@ TEST(KeyDecode, TakingTheCtrlCKeepsTheOtherKeys) {
         Keys left;
     } cases[] = {
         {"between typed keys", "ab\x03\x1b[Ac", true, {'a', 'b', K_UP, 'c'}},
-        {"the first of two", "\x03x\x03", true, {'x', 3}},
+        {"the first of two", "\x03x\x03", true, {'x', CTRL_C}},
         {"none typed", "abc", false, {'a', 'b', 'c'}},
-        {"pasted", "\x1b[200~a\x03\x1b[201~", false, {'a' | P, 3 | P}},
+        {"pasted", "\x1b[200~a\x03\x1b[201~", false, {'a' | P, CTRL_C | P}},
     };
     for (const auto &c : cases) {
         KeyDecoder d;
         keydecode_init(&d, nullptr);
         feed(&d, c.bytes);
-        EXPECT_EQ(keydecode_take(&d, 3), c.taken) << c.what;
+        EXPECT_EQ(keydecode_take(&d, CTRL_C), c.taken) << c.what;
         EXPECT_EQ(drain(&d), c.left) << c.what;
     }
     // Taken from a queue that has wrapped round its end.
@@ -177,14 +186,17 @@ TEST(KeyDecode, TakingTheCtrlCKeepsTheOtherKeys) {
     for (size_t i = 0; i < KEYDECODE_QUEUE - 1; i++) feed(&d, "z");
     drain(&d);
     feed(&d, "pq\x03r");
-    EXPECT_TRUE(keydecode_take(&d, 3));
+    EXPECT_TRUE(keydecode_take(&d, CTRL_C));
     EXPECT_EQ(drain(&d), (Keys{'p', 'q', 'r'}));
 }
 
 TEST(KeyDecode, PlainBytesAndUtf8) {
     const Case cases[] = {
-        {"control keys arrive as themselves", {"\x03\x11\x13\x1a\r\t"}, {3, 17, 19, 26, 13, 9}, {}},
-        {"DEL is the Backspace key, NUL is nothing", {std::string("a\x7f\0b", 4)}, {'a', 8, 'b'}, {}},
+        {"control keys arrive as themselves",
+         {"\x03\x11\x13\x1a\r\t"},
+         {CTRL_C, CTRL_Q, CTRL_S, CTRL_Z, CTRL_M, CTRL_I},
+         {}},
+        {"DEL is the Backspace key, NUL is nothing", {std::string("a\x7f\0b", 4)}, {'a', CTRL_H, 'b'}, {}},
         {"two and three bytes", {"\xc3\xa9\xe2\x82\xac"}, {0xE9, 0x20AC}, {}},
         {"four bytes give a surrogate pair", {"\xf0\x9f\x98\x80"}, {0xD83D, 0xDE00}, {}},
         {"character split across reads", {"\xe2\x82", "\xac"}, {0x20AC}, {}},
@@ -212,28 +224,30 @@ TEST(KeyDecode, TaughtSequences) {
         const char *bytes;
         int32_t key;
     } taught[] = {
-        {"\x1bOA", K_UP},         {"\x1bOB", K_DOWN},          {"\x1bOC", K_RIGHT},
-        {"\x1bOD", K_LEFT},       {"\x1bOH", K_HOME},          {"\x1bOF", K_END},
-        {"\x1bOM", 13},           {"\x1bOw", K_HOME},          {"\x1bOP", KEY_DROPPED},
-        {"\x1b[[A", KEY_DROPPED}, {"\x1b[Y", K_INSERT},        {"\x1b_k", K_HOME},
-        {"\x1b[A", K_DOWN},       {"\x1b{p", KEY_PASTE_BEGIN}, {"\x1b{q", KEY_PASTE_END},
+        {"\x1bOA", K_UP},        {"\x1bOB", K_DOWN},          {"\x1bOC", K_RIGHT},       {"\x1bOD", K_LEFT},
+        {"\x1bOH", K_HOME},      {"\x1bOF", K_END},           {"\x1bOM", CTRL_M},        {"\x1bOw", K_HOME},
+        {"\x1bOP", KEY_DROPPED}, {"\x1b[[A", KEY_DROPPED},    {"\x1b[Y", K_INSERT},      {"\x1b_k", K_HOME},
+        {"\x1b[A", K_DOWN},      {"\x1b{p", KEY_PASTE_BEGIN}, {"\x1b{q", KEY_PASTE_END},
     };
     for (const auto &t : taught) EXPECT_TRUE(keydecode_add_sequence(&d, t.bytes, t.key)) << t.bytes;
-    EXPECT_FALSE(keydecode_add_sequence(&d, "\x7f", 8));       // only escape sequences
+    EXPECT_FALSE(keydecode_add_sequence(&d, "\x7f", CTRL_H));  // only escape sequences
     EXPECT_FALSE(keydecode_add_sequence(&d, "\x1b[Y", K_END)); // the first one stays
     const Case cases[] = {
         {"SS3 arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {K_UP, K_DOWN, K_RIGHT, K_LEFT}, {}},
-        {"keypad keys the description names", {"\x1bOH\x1bOF\x1bOM\x1bOw"}, {K_HOME, K_END, 13, K_HOME}, {}},
+        {"keypad keys the description names", {"\x1bOH\x1bOF\x1bOM\x1bOw"}, {K_HOME, K_END, CTRL_M, K_HOME}, {}},
         {"function keys dropped", {"a\x1bOPb\x1b[[Ac"}, {'a', 'b', 'c'}, {}},
         {"taught sequence", {"\x1b[Y"}, {K_INSERT}, {}},
         {"taught sequence read in pieces", {"\x1b", "_", "k"}, {K_HOME}, {}},
         {"taught sequence over the usual form", {"\x1b[A"}, {K_DOWN}, {}},
-        {"escape and O wait for what the terminal may send", {"\x1bO"}, {}, {27, 'O'}},
-        {"open above and text is still text", {"\x1bOnew"}, {27, 'O', 'n', 'e', 'w'}, {}},
-        {"section motion is text beside the Linux forms", {"\x1b[[x"}, {27, '[', '[', 'x'}, {}},
-        {"start of a taught sequence that ends otherwise", {"\x1b_x"}, {27, '_', 'x'}, {}},
-        {"unfinished taught sequence", {"\x1b_"}, {}, {27, '_'}},
-        {"the description's paste brackets", {"\x1b{pA\x1bOA\x1b{qB"}, {'A' | P, 27 | P, 'O' | P, 'A' | P, 'B'}, {}},
+        {"escape and O wait for what the terminal may send", {"\x1bO"}, {}, {KEY_ESCAPE, 'O'}},
+        {"open above and text is still text", {"\x1bOnew"}, {KEY_ESCAPE, 'O', 'n', 'e', 'w'}, {}},
+        {"section motion is text beside the Linux forms", {"\x1b[[x"}, {KEY_ESCAPE, '[', '[', 'x'}, {}},
+        {"start of a taught sequence that ends otherwise", {"\x1b_x"}, {KEY_ESCAPE, '_', 'x'}, {}},
+        {"unfinished taught sequence", {"\x1b_"}, {}, {KEY_ESCAPE, '_'}},
+        {"the description's paste brackets",
+         {"\x1b{pA\x1bOA\x1b{qB"},
+         {'A' | P, KEY_ESCAPE | P, 'O' | P, 'A' | P, 'B'},
+         {}},
         {"the usual end still ends a paste", {"\x1b{pA\x1b[201~B"}, {'A' | P, 'B'}, {}},
     };
     for (const Case &c : cases) check(&d, c);

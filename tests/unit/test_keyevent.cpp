@@ -74,7 +74,7 @@ TEST(KeyEvent, KeysOfTheRecords) {
     const Case cases[] = {
         {"grey Up is the Up key", {down(0x26, 0, KEYEVENT_ENHANCED), up(0x26, 0, KEYEVENT_ENHANCED)}, {K_UP}},
         {"pad 5 with Num Lock is the digit", {down(0x65, u'5'), up(0x65, u'5')}, {u'5'}},
-        {"Ctrl+C is the character 3", {down(0x43, 3, KEYEVENT_LEFT_CTRL)}, {3}},
+        {"Ctrl+C is the character 3", {down(0x43, CTRL_C, KEYEVENT_LEFT_CTRL)}, {CTRL_C}},
         {"F1, Shift and key releases give nothing", {down(0x70, 0), down(0x10, 0), up(0x41, u'a')}, {}},
         {"a letter is its character", {down(0x41, u'a'), up(0x41, u'a')}, {u'a'}},
         {"Alt with a letter is the letter", {down(KEYEVENT_VK_ALT, 0, ALT), down(0x58, u'x', ALT)}, {u'x'}},

@@ -241,16 +241,16 @@ TEST(KeymapCommands, ErrorsShownOnlyWhenReporting) {
         for (bool report : {true, false}) {
             show_message(current_window, u"-");
             map_command(1, one, false, report);
-            log += "[" + status_row() + "]";
+            log += std::string("[").append(status_row()) + "]";
             show_message(current_window, u"-");
             map_command(3, three, true, report);
-            log += "[" + status_row() + "]";
+            log += std::string("[").append(status_row()) + "]";
             show_message(current_window, u"-");
             map_command(2, no_lhs, false, report);
-            log += "[" + status_row() + "]";
+            log += std::string("[").append(status_row()) + "]";
             show_message(current_window, u"-");
             unmap_command(0, nullptr, false, report);
-            log += "[" + status_row() + "]\n";
+            log += std::string("[").append(status_row()) + "]\n";
         }
         log += "maps:" + std::to_string(command_maps != nullptr) + std::to_string(insert_maps != nullptr);
         return log;

@@ -62,7 +62,9 @@ class Layout : public EditingTest {
             set_cursor(window, line, index);
             compute_cursor(window);
             char16_t shown = mem_screen->cells[window->first_row + window->cursor_row][window->cursor_col];
-            if (shown != first_cell(line->text[index])) out += " " + std::to_string(index);
+            if (shown == first_cell(line->text[index])) continue;
+            out += ' ';
+            out += std::to_string(index);
         }
         return out;
     }

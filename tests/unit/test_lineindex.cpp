@@ -21,7 +21,8 @@ struct Model {
     uint32_t pick(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n)(rng); }
 
     Line *new_text_line() {
-        std::string s = "L" + std::to_string(++made);
+        std::string s = "L";
+        s += std::to_string(++made);
         std::u16string t(s.begin(), s.end());
         return new_packed_line(t.c_str(), static_cast<int32_t>(t.size()));
     }

@@ -169,13 +169,13 @@ TEST_F(Model, LineDistanceCountsBothEndsAndIsSigned) {
 struct StepCase {
     uint32_t line;
     int32_t index;
-    int code;
+    CharStep code;
     uint32_t to_line;
     int32_t to_index;
 };
 
 // One step from each case's position: what the step answers and where it ends.
-template <size_t N> void expect_steps(Buffer *b, int (*step)(Position *), const StepCase (&cases)[N]) {
+template <size_t N> void expect_steps(Buffer *b, CharStep (*step)(Position *), const StepCase (&cases)[N]) {
     for (const StepCase &c : cases) {
         Position p{line_at(b, c.line), c.index};
         EXPECT_EQ(step(&p), c.code) << c.line << "," << c.index;
@@ -187,12 +187,12 @@ template <size_t N> void expect_steps(Buffer *b, int (*step)(Position *), const 
 TEST_F(Model, NextCharReportsLineEndsAndBufferEnd) {
     Buffer *b = make_buffer({u"ab", u"", u"c"});
     const StepCase cases[] = {
-        {1, 0, 0, 1, 1},  // within the line
-        {1, 1, 2, 1, 2},  // onto the terminator
-        {1, 2, 1, 2, 0},  // to the next line
-        {2, 0, 1, 3, 0},  // an empty line is all terminator
-        {3, 0, 2, 3, 1},  // last character of the last line
-        {3, 1, -1, 3, 1}, // the end of the buffer: nothing moves
+        {1, 0, STEP_IN_LINE, 1, 1},     // within the line
+        {1, 1, STEP_LINE_END, 1, 2},    // onto the terminator
+        {1, 2, STEP_OTHER_LINE, 2, 0},  // to the next line
+        {2, 0, STEP_OTHER_LINE, 3, 0},  // an empty line is all terminator
+        {3, 0, STEP_LINE_END, 3, 1},    // last character of the last line
+        {3, 1, STEP_BUFFER_EDGE, 3, 1}, // the end of the buffer: nothing moves
     };
     expect_steps(b, next_char, cases);
     free_buffer(b);
@@ -201,12 +201,12 @@ TEST_F(Model, NextCharReportsLineEndsAndBufferEnd) {
 TEST_F(Model, PrevCharReportsLineStartsAndBufferStart) {
     Buffer *b = make_buffer({u"ab", u"", u"c", u"four", u"five"});
     const StepCase cases[] = {
-        {1, 1, 0, 1, 0},  // within the line
-        {1, 2, 0, 1, 1},  // from the terminator
-        {1, 0, -1, 1, 0}, // the start of the buffer: nothing moves
-        {2, 0, 1, 1, 2},  // to the terminator of the line before
-        {3, 0, 1, 2, 0},  // onto an empty line
-        {5, 0, 1, 4, 4},  // to the end of line 4
+        {1, 1, STEP_IN_LINE, 1, 0},     // within the line
+        {1, 2, STEP_IN_LINE, 1, 1},     // from the terminator
+        {1, 0, STEP_BUFFER_EDGE, 1, 0}, // the start of the buffer: nothing moves
+        {2, 0, STEP_OTHER_LINE, 1, 2},  // to the terminator of the line before
+        {3, 0, STEP_OTHER_LINE, 2, 0},  // onto an empty line
+        {5, 0, STEP_OTHER_LINE, 4, 4},  // to the end of line 4
     };
     expect_steps(b, prev_char, cases);
     free_buffer(b);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t CTRL_B = 2, CTRL_D = 4, CTRL_E = 5, CTRL_F = 6, CTRL_U = 21, CTRL_Y = 25;
-
 struct Spot {
     uint32_t line;
     int32_t index;
@@ -37,7 +35,7 @@ class Motions : public WindowTest {
 
     int run(NormalHandler handler, int32_t key, int32_t argument = 0, int32_t n = 0, int32_t op = 0,
             int32_t type = MOTION_EXCLUSIVE) {
-        count = n;
+        command_count = n;
         pending_operator = op;
         motion_type = type;
         int moved = handler(key, argument);
@@ -45,7 +43,7 @@ class Motions : public WindowTest {
             keep_cursor_visible(window);
             compute_cursor(window);
         }
-        count = 0;
+        command_count = 0;
         pending_operator = 0;
         return moved;
     }

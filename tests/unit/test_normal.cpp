@@ -26,7 +26,7 @@ class Normal : public WindowTest {
   protected:
     void SetUp() override {
         open_screen(ROWS, COLUMNS);
-        count = 0;
+        command_count = 0;
         operator_count = 0;
         pending_operator = 0;
         awaiting_argument = 0;
@@ -39,7 +39,7 @@ class Normal : public WindowTest {
 
     void TearDown() override {
         // The command line keeps its text between tests until it is erased.
-        while (input_state == STATE_CMDLINE) cmdline_edit(current_window, 8);
+        while (input_state == STATE_CMDLINE) cmdline_edit(current_window, CTRL_H);
         gs_clear(&input_queue);
         WindowTest::TearDown();
     }
@@ -136,7 +136,7 @@ TEST_F(Normal, CountsArgumentsAndMotionsLeaveTheStateAUserExpects) {
         std::string keys(c.keys, c.keys + std::char_traits<char16_t>::length(c.keys));
         EXPECT_EQ(cursor_line(), c.line) << keys;
         EXPECT_EQ(cursor_index(), c.index) << keys;
-        EXPECT_EQ(count, c.count) << keys;
+        EXPECT_EQ(command_count, c.count) << keys;
         if (c.operator_count >= 0) {
             EXPECT_EQ(operator_count, c.operator_count) << keys;
         }
@@ -153,7 +153,7 @@ TEST_F(Normal, ResultTellsWhetherACommandRan) {
     EXPECT_EQ(normal_command(u'd'), 1); // the operator itself is started by a command
     EXPECT_EQ(normal_command(u'3'), 0);
     EXPECT_EQ(normal_command(u'f'), 0);
-    EXPECT_EQ(normal_command(u'\x1b'), 0);
+    EXPECT_EQ(normal_command(KEY_ESCAPE), 0);
     EXPECT_EQ(normal_command(u'j'), 1);
     EXPECT_EQ(normal_command(u'k'), 1);
     EXPECT_EQ(normal_command(u'k'), 0);
@@ -173,7 +173,7 @@ TEST_F(Normal, ACharacterWithoutAnEntryIsRefusedAsArgumentAndEndsTheWait) {
 TEST_F(Normal, AVeryLongCountStaysAtTheLargestValue) {
     open_text();
     press(u"99999999999999");
-    EXPECT_EQ(count, INT32_MAX);
+    EXPECT_EQ(command_count, INT32_MAX);
 }
 
 TEST_F(Normal, ExtendedKeysActOnlyWhileExtendedkeyIsOn) {

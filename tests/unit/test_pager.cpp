@@ -73,10 +73,10 @@ TEST_F(Pager, BandsFillLeftToRightBeforeMore) {
     display_start(window, next_listed, 20, false);
     for (int r = 0; r < PROMPT; r++)
         for (int b = 0; b < 4; b++)
-            EXPECT_EQ(band(r, 20 * b, 20), "L" + std::to_string(1 + r + 24 * b)) << r << "," << b;
+            EXPECT_EQ(band(r, 20 * b, 20), std::string("L").append(std::to_string(1 + r + 24 * b))) << r << "," << b;
     EXPECT_EQ(row(PROMPT), "[More]");
     key(u'x');
-    for (int r = 0; r < 4; r++) EXPECT_EQ(row(r), "L" + std::to_string(97 + r)) << r;
+    for (int r = 0; r < 4; r++) EXPECT_EQ(row(r), std::string("L").append(std::to_string(97 + r))) << r;
     EXPECT_EQ(row(4), "");
     EXPECT_EQ(row(PROMPT), "[Hit return to continue]");
 }

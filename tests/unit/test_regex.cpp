@@ -411,7 +411,7 @@ TEST_F(Regex, Substitution) {
         GrowString out{};
         gs_putc(&out, u'>');
         regsubst(program, c.template_text, &out);
-        EXPECT_EQ(std::u16string(gs_text(&out)), u">" + std::u16string(c.expected)) << u8(c.template_text);
+        EXPECT_EQ(std::u16string(gs_text(&out)), std::u16string(u">").append(c.expected)) << u8(c.template_text);
         gs_free(&out);
     }
     EXPECT_EQ(message(), u"");

@@ -57,7 +57,7 @@ TEST(ShellQuote, ShellSeesOneWordAsItIs) {
     for (const auto &c : contexts)
         for (const char *name : names)
             EXPECT_EQ(through_sh(quoted(quote_for_sh, c.before, name) + c.after),
-                      "[" + std::string(c.seen_before) + name + c.seen_after + "]")
+                      std::string("[") + c.seen_before + name + c.seen_after + "]")
                 << c.before << name << c.after;
 }
 

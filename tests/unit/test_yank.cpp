@@ -19,7 +19,10 @@ std::string contents(char16_t name) {
         out += ascii_of(l->text);
         if (y->type == YANK_LINES && line_next(l)) out += "|";
     }
-    if (y->type == YANK_CHARS && y->last_text) out += "|" + ascii_of(y->last_text);
+    if (y->type == YANK_CHARS && y->last_text) {
+        out += "|";
+        out += ascii_of(y->last_text);
+    }
     return (y->type == YANK_LINES ? "L:" : "C:") + out;
 }
 

@@ -39,7 +39,10 @@ inline std::string message_of(Window *w) { return utf8(gs_text(&(w ? w : current
 inline std::string joined_lines(Buffer *b) {
     if (!b) b = current_buffer;
     std::string out;
-    for (Line *l = b->first; l != b->tail; l = line_next(l)) out += (out.empty() ? "" : "|") + utf8(l->text);
+    for (Line *l = b->first; l != b->tail; l = line_next(l)) {
+        if (!out.empty()) out += '|';
+        out += utf8(l->text);
+    }
     return out;
 }
 
