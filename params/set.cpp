@@ -60,7 +60,7 @@ bool form_fits(Window *w, const Parameter *p, bool has_value, bool report) {
         return false;
     default: return false;
     }
-    if (message && report) show_error(w, message);
+    if (message && report) show_error(w, u"%s", message);
     return !message;
 }
 

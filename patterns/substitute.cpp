@@ -68,7 +68,7 @@ bool is_space(char16_t c) { return c == u' ' || c == u'\t'; }
 
 void refuse_flags(const char16_t *message, char16_t flag) {
     GrowString text{};
-    if (gs_format(&text, message, flag)) regex_error(gs_text(&text));
+    if (gs_format(&text, runtime_format(message), flag)) regex_error(gs_text(&text));
     gs_free(&text);
 }
 
