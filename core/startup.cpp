@@ -64,19 +64,19 @@ void settings_from_environment(Window *w) {
 }
 
 void load_first_file(Window *w, const StartArgs &args) {
-    if (args.line == -1 && !args.pattern) message_state = 9;
+    if (args.line == -1 && !args.pattern) message_state = MS_UPDATE | MS_FILEINFO;
     ex_next(w, args.file_count, args.files, false);
     if (args.pattern) {
-        message_state = 0x69;
+        message_state = MS_UPDATE | MS_FILEINFO | MS_PATTERN_ERRORS | MS_NO_MATCH;
         search_command(w, args.pattern, u'/');
     } else if (args.line >= 0) {
-        message_state = 9;
+        message_state = MS_UPDATE | MS_FILEINFO;
         goto_line(args.line == 0 ? -1 : args.line);
     }
 }
 
 void start_with_tag(Window *w, const char16_t *tag) {
-    message_state = 0x69;
+    message_state = MS_UPDATE | MS_FILEINFO | MS_PATTERN_ERRORS | MS_NO_MATCH;
     if (!tag_lookup(w, tag, false, false)) {
         platform_sleep(2000);
         show_file_info(w);
@@ -114,7 +114,7 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
     } else if (args.tag) {
         start_with_tag(w, args.tag);
     } else {
-        message_state = 9;
+        message_state = MS_UPDATE | MS_FILEINFO;
         show_file_info(w);
     }
     // The argument list may have opened more windows and made the last one
@@ -127,7 +127,7 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
     redraw_all();
     compute_cursor(cw);
     place_cursor(cw);
-    message_state = 0xffff;
+    message_state = MS_ALL;
     ctrl_handler_install();
     return w;
 }

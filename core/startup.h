@@ -12,6 +12,8 @@ constexpr unsigned MS_REPORT = 4;
 constexpr unsigned MS_FILEINFO = 8;
 constexpr unsigned MS_PATTERN_ERRORS = 0x20;
 constexpr unsigned MS_NO_MATCH = 0x40;
+// Every kind of message: the state once start-up is over.
+constexpr unsigned MS_ALL = 0xffff;
 
 // Console set-up, driver set-up and start-up, without the loop: what the main
 // loop and the test harness share.

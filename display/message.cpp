@@ -1,8 +1,6 @@
 // Messages and the file information on a window's status row.
 #include "display/message.h"
 
-#include <cstdarg>
-
 #include "core/startup.h"
 #include "display/driver.h"
 #include "display/screen.h"
@@ -23,9 +21,9 @@ namespace {
 // failed write), so it stays until the next key.
 Window *kept_message = nullptr;
 
-void vshow(Window *w, const char16_t *format, va_list args) {
+void show_list(Window *w, const char16_t *format, const FormatArg *args, uint32_t count) {
     gs_clear(&w->message);
-    gs_vformat(&w->message, format, args);
+    gs_format_list(&w->message, format, args, count);
     if (w->message.length)
         kept_message = w;
     else if (kept_message == w)
@@ -37,21 +35,14 @@ void vshow(Window *w, const char16_t *format, va_list args) {
 
 // Messages may come before the first window exists (settings read at
 // start-up); there is nowhere to show them then.
-void show_message(Window *w, const char16_t *format, ...) {
-    if (!w) return;
-    va_list args;
-    va_start(args, format);
-    vshow(w, format, args);
-    va_end(args);
+void show_message_list(Window *w, const char16_t *format, const FormatArg *args, uint32_t count) {
+    if (w) show_list(w, format, args, count);
 }
 
-void show_error(Window *w, const char16_t *format, ...) {
+void show_error_list(Window *w, const char16_t *format, const FormatArg *args, uint32_t count) {
     if (!w) return;
     alert(w);
-    va_list args;
-    va_start(args, format);
-    vshow(w, format, args);
-    va_end(args);
+    show_list(w, format, args, count);
 }
 
 void alert(Window *w) {

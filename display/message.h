@@ -3,13 +3,28 @@
 
 #include <cstdint>
 
+#include "text/growstring.h"
+
 struct Window;
 
 using DisplaySource = const char16_t *(*)();
 
 void show_status_row(Window *window);
-void show_message(Window *window, const char16_t *format, ...);
-void show_error(Window *window, const char16_t *format, ...);
+void show_message_list(Window *window, const char16_t *format, const FormatArg *args, uint32_t count);
+void show_error_list(Window *window, const char16_t *format, const FormatArg *args, uint32_t count);
+
+// The message, composed by the formatter (text/growstring.h).
+template <typename... Args>
+void show_message(Window *window, FormatText<std::type_identity_t<Args>...> format, Args... args) {
+    const FormatList<Args...> list(args...);
+    show_message_list(window, format.text, list.items, list.count);
+}
+// The same after the alert.
+template <typename... Args>
+void show_error(Window *window, FormatText<std::type_identity_t<Args>...> format, Args... args) {
+    const FormatList<Args...> list(args...);
+    show_error_list(window, format.text, list.items, list.count);
+}
 void alert(Window *window);
 void show_file_info(Window *window);
 // The file information after the view jumped, unless a message shown since

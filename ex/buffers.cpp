@@ -24,7 +24,7 @@ bool refuses_to_leave(Window *w, bool bang, const char16_t *target) {
     if (bang || !(w->buffer->flags & BUF_MODIFIED)) return false;
     Window *holder = find_window(w, target);
     if (holder && holder->buffer != w->buffer) return false;
-    show_error(w, NO_WRITE_SINCE_CHANGE);
+    show_error(w, u"%s", NO_WRITE_SINCE_CHANGE);
     return true;
 }
 

@@ -41,9 +41,9 @@ void go_to_line(Window *w, Line *line) {
 
 void substitute(Window *w, const ExParse &x) {
     int n = 0;
-    if (x.number == 4)
+    if (x.number == EX_SUBSTITUTE_AGAIN)
         n = repeat_substitute(w, x.first, x.last, x.argument);
-    else if (x.number == 48)
+    else if (x.number == EX_SUBSTITUTE)
         n = substitute_command(w, x.first, x.last, x.argument);
     else
         n = repeat_substitute_search(w, x.first, x.last, x.argument);
@@ -54,8 +54,8 @@ void substitute(Window *w, const ExParse &x) {
 }
 
 void print(Window *w, const ExParse &x) {
-    bool numbered = x.number == 34 || param_value(P_NUMBER);
-    bool list = x.number == 29 || param_value(P_LIST);
+    bool numbered = x.number == EX_NUMBER || param_value(P_NUMBER);
+    bool list = x.number == EX_LIST || param_value(P_LIST);
     ex_print(w, x.first, x.last, numbered, list);
 }
 
@@ -63,7 +63,7 @@ void print(Window *w, const ExParse &x) {
 bool edit_quietly(Window *w, const ExParse &x) {
     unsigned saved = message_state;
     if (x.argument) message_state &= ~(MS_SCROLL | MS_REPORT | MS_FILEINFO);
-    bool ok = x.number == 13 ? ex_new_buffer(w, x.argument) : ex_edit(w, x.bang, x.argument);
+    bool ok = x.number == EX_BUFFER ? ex_new_buffer(w, x.argument) : ex_edit(w, x.bang, x.argument);
     message_state = saved;
     return ok;
 }
@@ -92,7 +92,7 @@ void write_next(Window *w, bool bang) {
 }
 
 void shift(Window *w, const ExParse &x) {
-    shift_lines(x.number == 6 ? u'<' : u'>', line_or_cursor(x.first), line_or_cursor(x.last));
+    shift_lines(x.number == EX_SHIFT_LEFT ? u'<' : u'>', line_or_cursor(x.first), line_or_cursor(x.last));
     line_start(w, true);
     redraw_buffer_windows(w->buffer);
 }
@@ -109,16 +109,16 @@ void bang_command(Window *w, const ExParse &x) {
 // The commands of the file and window module, and the shell.
 bool dispatch_files(Window *w, const ExParse &x, bool report) {
     switch (x.number) {
-    case 12: ex_args(w); return true;
-    case 13:
-    case 21:
-    case 55: edit_quietly(w, x); return true;
-    case 16: ex_close(w, x.bang); return true;
-    case 17: ex_compare(); return true;
-    case 25: ex_help(w); return true;
-    case 33: ex_next(w, x.word_count, x.words, x.bang); return true;
-    case 39: ex_quit(w, x.bang); return true;
-    case 40:
+    case EX_ARGS: ex_args(w); return true;
+    case EX_BUFFER:
+    case EX_EDIT:
+    case EX_VISUAL: edit_quietly(w, x); return true;
+    case EX_CLOSE: ex_close(w, x.bang); return true;
+    case EX_COMPARE: ex_compare(); return true;
+    case EX_HELP: ex_help(w); return true;
+    case EX_NEXT: ex_next(w, x.word_count, x.words, x.bang); return true;
+    case EX_QUIT: ex_quit(w, x.bang); return true;
+    case EX_READ:
         if (!x.argument)
             parser_error(report, u"Unrecognized command");
         else if (x.argument[0] == u'!')
@@ -126,20 +126,20 @@ bool dispatch_files(Window *w, const ExParse &x, bool report) {
         else
             ex_read(w, x.argument, line_or_cursor(x.first));
         return true;
-    case 42: ex_rewind(w, x.bang); return true;
-    case 44: ex_shell(w); return true;
-    case 45:
+    case EX_REWIND: ex_rewind(w, x.bang); return true;
+    case EX_SHELL: ex_shell(w); return true;
+    case EX_SOURCE:
         if (!x.argument)
             parser_error(report, u"Missing filename");
         else
             ex_source(report, x.argument);
         return true;
-    case 46: ex_split(w); return true;
-    case 47: ex_suspend(w); return true;
-    case 56: write_next(w, x.bang); return true;
-    case 57: ex_write_quit(w, x.argument, x.bang); return true;
-    case 58: ex_write(w, x.argument, x.first, x.last, x.bang); return true;
-    case 59: ex_xit(w); return true;
+    case EX_SPLIT: ex_split(w); return true;
+    case EX_SUSPEND: ex_suspend(w); return true;
+    case EX_WN: write_next(w, x.bang); return true;
+    case EX_WQ: ex_write_quit(w, x.argument, x.bang); return true;
+    case EX_WRITE: ex_write(w, x.argument, x.first, x.last, x.bang); return true;
+    case EX_XIT: ex_xit(w); return true;
     default: return false;
     }
 }
@@ -147,23 +147,23 @@ bool dispatch_files(Window *w, const ExParse &x, bool report) {
 // The line range commands and everything else that works on text.
 bool dispatch_lines(Window *w, const ExParse &x) {
     switch (x.number) {
-    case 1: go_to_line(w, x.first); return true;
-    case 2: bang_command(w, x); return true;
-    case 4:
-    case 48:
-    case 63: substitute(w, x); return true;
-    case 5: yank_execute(w, x.argument[0], false); return true;
-    case 6:
-    case 8: shift(w, x); return true;
-    case 18: ex_line_op(u'c', x.first, x.last, x.destination); return true;
-    case 19: ex_line_op(u'd', x.first, x.last, nullptr); return true;
-    case 32: ex_line_op(u'm', x.first, x.last, x.destination); return true;
-    case 60: ex_line_op(u'y', x.first, x.last, nullptr); return true;
-    case 24: global_command(w, x.first, x.last, x.argument, !x.bang); return true;
-    case 53: global_command(w, x.first, x.last, x.argument, false); return true;
-    case 28:
-    case 31: set_letter_mark(w, x); return true;
-    case 38: yank_put(w, x.first ? Position{x.first, 0} : *w->cursor, false, u'@'); return true;
+    case EX_GO_TO_LINE: go_to_line(w, x.first); return true;
+    case EX_BANG_COMMAND: bang_command(w, x); return true;
+    case EX_SUBSTITUTE_AGAIN:
+    case EX_SUBSTITUTE:
+    case EX_SUBSTITUTE_SEARCH: substitute(w, x); return true;
+    case EX_EXECUTE: yank_execute(w, x.argument[0], false); return true;
+    case EX_SHIFT_LEFT:
+    case EX_SHIFT_RIGHT: shift(w, x); return true;
+    case EX_COPY: ex_line_op(u'c', x.first, x.last, x.destination); return true;
+    case EX_DELETE: ex_line_op(u'd', x.first, x.last, nullptr); return true;
+    case EX_MOVE: ex_line_op(u'm', x.first, x.last, x.destination); return true;
+    case EX_YANK: ex_line_op(u'y', x.first, x.last, nullptr); return true;
+    case EX_GLOBAL: global_command(w, x.first, x.last, x.argument, !x.bang); return true;
+    case EX_V: global_command(w, x.first, x.last, x.argument, false); return true;
+    case EX_K:
+    case EX_MARK: set_letter_mark(w, x); return true;
+    case EX_PUT: yank_put(w, x.first ? Position{x.first, 0} : *w->cursor, false, u'@'); return true;
     default: return false;
     }
 }
@@ -171,40 +171,40 @@ bool dispatch_lines(Window *w, const ExParse &x) {
 // Commands that show or set something without touching the text.
 bool dispatch_settings(Window *w, const ExParse &x, bool report) {
     switch (x.number) {
-    case 7: show_message(w, u"Line %ld", static_cast<int32_t>(line_number(line_or_cursor(x.first)))); return true;
-    case 9: return true;
-    case 14: ex_change_directory(w, x.argument, report); return true;
-    case 20: ex_echo(w, x.word_count, x.words); return true;
-    case 23: set_file_name(w, x.argument); return true;
-    case 29:
-    case 34:
-    case 37: print(w, x); return true;
-    case 30: map_command(x.word_count, x.words, x.bang, report); return true;
-    case 52: unmap_command(x.word_count, x.words, x.bang, report); return true;
-    case 36:
+    case EX_LINE_NUMBER: ex_show_line_number(w, x.first); return true;
+    case EX_COMMENT: return true;
+    case EX_CD: ex_change_directory(w, x.argument, report); return true;
+    case EX_ECHO: ex_echo(w, x.word_count, x.words); return true;
+    case EX_FILE: set_file_name(w, x.argument); return true;
+    case EX_LIST:
+    case EX_NUMBER:
+    case EX_PRINT: print(w, x); return true;
+    case EX_MAP: map_command(x.word_count, x.words, x.bang, report); return true;
+    case EX_UNMAP: unmap_command(x.word_count, x.words, x.bang, report); return true;
+    case EX_PRESERVE:
         if (preserve_all()) show_file_info(w);
         return true;
-    case 43: param_set_command(w, x.word_count, x.words, report); return true;
-    case 49: tag_lookup(w, x.argument ? x.argument : empty_text, x.bang, true); return true;
-    case 54: show_message(w, u"%s", VERSION_BANNER); return true;
+    case EX_SET: param_set_command(w, x.word_count, x.words, report); return true;
+    case EX_TAG: tag_lookup(w, x.argument ? x.argument : empty_text, x.bang, true); return true;
+    case EX_VERSION: show_message(w, u"%s", VERSION_BANNER); return true;
     default: return false;
     }
 }
 
 bool unimplemented(int number) {
     switch (number) {
-    case 10:
-    case 11:
-    case 15:
-    case 22:
-    case 26:
-    case 27:
-    case 35:
-    case 41:
-    case 50:
-    case 51:
-    case 61:
-    case 62: return true;
+    case EX_ABBREVIATE:
+    case EX_APPEND:
+    case EX_CHANGE:
+    case EX_EX:
+    case EX_INSERT:
+    case EX_JOIN:
+    case EX_OPEN:
+    case EX_RECOVER:
+    case EX_UNABBREVIATE:
+    case EX_UNDO:
+    case EX_Z:
+    case EX_BAR: return true;
     default: return false;
     }
 }

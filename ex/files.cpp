@@ -149,7 +149,7 @@ bool ex_edit(Window *w, bool bang, const char16_t *name) {
     if (named && !own)
         if (Window *holder = find_window(w, name)) return go_to_window(w, holder);
     if (!bang && (b->flags & BUF_MODIFIED)) {
-        show_error(w, NO_WRITE_SINCE_CHANGE);
+        show_error(w, u"%s", NO_WRITE_SINCE_CHANGE);
         return false;
     }
     // A folder is no text: refused before the buffer lets go of anything.

@@ -56,7 +56,7 @@ const char16_t *expand_names(const char16_t *argument, bool for_shell) {
 
 // ":!", a filter, ":r !" and ":w !": the argument goes to the shell.
 bool is_shell_command(const ExParse *x) {
-    if (x->number == 2) return true;
+    if (x->number == EX_BANG_COMMAND) return true;
     return (x->entry->flags & EX_REDIRECT) && x->argument[0] == u'!';
 }
 

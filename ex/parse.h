@@ -27,16 +27,32 @@ enum ExArgument : uint32_t {
     EX_ARG_LETTER = 6,
 };
 
+// The commands, one number for each whatever the names it goes by ("cd" and
+// "chdir", "*" and "@"); a table row carries its command's number.
+// clang-format off
+enum ExCommandNumber : int16_t {
+    EX_NONE, // the row that ends the table
+    EX_GO_TO_LINE = 1, EX_BANG_COMMAND, EX_SUBSTITUTE_AGAIN, EX_EXECUTE, EX_SHIFT_LEFT, EX_LINE_NUMBER,
+    EX_SHIFT_RIGHT, EX_COMMENT, EX_ABBREVIATE, EX_APPEND, EX_ARGS, EX_BUFFER, EX_CD, EX_CHANGE, EX_CLOSE,
+    EX_COMPARE, EX_COPY, EX_DELETE, EX_ECHO, EX_EDIT, EX_EX, EX_FILE, EX_GLOBAL, EX_HELP, EX_INSERT, EX_JOIN, EX_K,
+    EX_LIST, EX_MAP, EX_MARK, EX_MOVE, EX_NEXT, EX_NUMBER, EX_OPEN, EX_PRESERVE, EX_PRINT, EX_PUT, EX_QUIT, EX_READ,
+    EX_RECOVER, EX_REWIND, EX_SET, EX_SHELL, EX_SOURCE, EX_SPLIT, EX_SUSPEND, EX_SUBSTITUTE, EX_TAG,
+    EX_UNABBREVIATE, EX_UNDO, EX_UNMAP, EX_V, EX_VERSION, EX_VISUAL, EX_WN, EX_WQ, EX_WRITE, EX_XIT, EX_YANK, EX_Z,
+    EX_BAR, EX_SUBSTITUTE_SEARCH,
+    EX_COMMAND_COUNT
+};
+// clang-format on
+
 struct ExCommand {
     const char16_t *name; // null ends the table
-    int16_t number;
+    ExCommandNumber number;
     int16_t priority;
     uint32_t flags;
     uint32_t argument;
 };
 
-// 67 entries and the closing one.
-extern const ExCommand ex_commands[68];
+// The rows, each name once, then one whose name is null.
+extern const ExCommand ex_commands[];
 
 // Lookup results below 1.
 constexpr int EX_UNRECOGNIZED = -1;

@@ -1,5 +1,6 @@
 // The ex command table and the lookup of a command word with abbreviations.
 #include <cwctype>
+#include <iterator>
 
 #include "ex/parse.h"
 #include "text/chars.h"
@@ -35,77 +36,97 @@ bool entry_matches(const ExCommand &e, int matched, char16_t c) {
 } // namespace
 
 // clang-format off
-const ExCommand ex_commands[68] = {
-    {u"", 1, 1, Z, EX_ARG_NONE},
-    {u"!", 2, 0, E, EX_ARG_REST},
-    {u"#", 34, 0, 0, EX_ARG_NONE},
-    {u"&", 4, 0, 0, EX_ARG_REST},
-    {u"*", 5, 0, 0, EX_ARG_REST},
-    {u"<", 6, 0, 0, EX_ARG_NONE},
-    {u"=", 7, 0, 0, EX_ARG_NONE},
-    {u">", 8, 0, 0, EX_ARG_NONE},
-    {u"@", 5, 0, 0, EX_ARG_REST},
-    {u"\"", 9, 0, 0, EX_ARG_REST},
-    {u"abbreviate", 10, 0, 0, EX_ARG_WORDS},
-    {u"append", 11, 1, 0, EX_ARG_NONE},
-    {u"args", 12, 0, 0, EX_ARG_NONE},
-    {u"buffer", 13, 0, E | N, EX_ARG_TEXT},
-    {u"cd", 14, 1, E | N, EX_ARG_TEXT},
-    {u"change", 15, 2, 0, EX_ARG_NONE},
-    {u"chdir", 14, 1, E | N, EX_ARG_TEXT},
-    {u"close", 16, 1, B, EX_ARG_NONE},
-    {u"compare", 17, 0, 0, EX_ARG_NONE},
-    {u"copy", 18, 1, 0, EX_ARG_ADDRESS},
-    {u"delete", 19, 0, 0, EX_ARG_NONE},
-    {u"echo", 20, 0, E, EX_ARG_WORDS},
-    {u"edit", 21, 1, B | E | N, EX_ARG_TEXT},
-    {u"ex", 22, 0, E, EX_ARG_TEXT},
-    {u"file", 23, 0, E | N, EX_ARG_TEXT},
-    {u"global", 24, 0, B, EX_ARG_PATTERN},
-    {u"help", 25, 0, 0, EX_ARG_NONE},
-    {u"insert", 26, 0, 0, EX_ARG_NONE},
-    {u"join", 27, 0, 0, EX_ARG_NONE},
-    {u"k", 28, 0, 0, EX_ARG_LETTER},
-    {u"list", 29, 0, 0, EX_ARG_NONE},
-    {u"map", 30, 0, B, EX_ARG_WORDS},
-    {u"mark", 31, 0, 0, EX_ARG_LETTER},
-    {u"move", 32, 1, 0, EX_ARG_ADDRESS},
-    {u"next", 33, 1, B | E | N, EX_ARG_WORDS},
-    {u"number", 34, 0, 0, EX_ARG_NONE},
-    {u"open", 35, 0, 0, EX_ARG_NONE},
-    {u"preserve", 36, 0, 0, EX_ARG_NONE},
-    {u"print", 37, 1, 0, EX_ARG_NONE},
-    {u"put", 38, 0, Z, EX_ARG_NONE},
-    {u"quit", 39, 0, B, EX_ARG_NONE},
-    {u"read", 40, 1, E | Z | R | N, EX_ARG_TEXT},
-    {u"recover", 41, 0, 0, EX_ARG_NONE},
-    {u"rewind", 42, 0, B, EX_ARG_NONE},
-    {u"set", 43, 0, 0, EX_ARG_WORDS},
-    {u"shell", 44, 0, 0, EX_ARG_NONE},
-    {u"source", 45, 0, E | N, EX_ARG_TEXT},
-    {u"split", 46, 0, 0, EX_ARG_NONE},
-    {u"stop", 47, 0, 0, EX_ARG_NONE},
-    {u"substitute", 48, 1, 0, EX_ARG_PATTERN},
-    {u"suspend", 47, 0, 0, EX_ARG_NONE},
-    {u"t", 18, 1, 0, EX_ARG_ADDRESS},
-    {u"tag", 49, 0, B, EX_ARG_TEXT},
-    {u"unabbreviate", 50, 0, 0, EX_ARG_WORDS},
-    {u"undo", 51, 1, 0, EX_ARG_NONE},
-    {u"unmap", 52, 0, B, EX_ARG_WORDS},
-    {u"v", 53, 1, 0, EX_ARG_PATTERN},
-    {u"version", 54, 0, 0, EX_ARG_NONE},
-    {u"visual", 55, 0, B | E | N, EX_ARG_TEXT},
-    {u"wn", 56, 0, B, EX_ARG_NONE},
-    {u"wq", 57, 0, B | E | R | N, EX_ARG_TEXT},
-    {u"write", 58, 1, B | E | R | N, EX_ARG_TEXT},
-    {u"xit", 59, 0, 0, EX_ARG_NONE},
-    {u"yank", 60, 0, 0, EX_ARG_NONE},
-    {u"z", 61, 0, 0, EX_ARG_NONE},
-    {u"|", 62, 0, 0, EX_ARG_NONE},
-    {u"~", 63, 0, 0, EX_ARG_REST},
-    {nullptr, 0, 0, 0, EX_ARG_NONE},
+constexpr ExCommand ex_commands[] = {
+    {u"", EX_GO_TO_LINE, 1, Z, EX_ARG_NONE},
+    {u"!", EX_BANG_COMMAND, 0, E, EX_ARG_REST},
+    {u"#", EX_NUMBER, 0, 0, EX_ARG_NONE},
+    {u"&", EX_SUBSTITUTE_AGAIN, 0, 0, EX_ARG_REST},
+    {u"*", EX_EXECUTE, 0, 0, EX_ARG_REST},
+    {u"<", EX_SHIFT_LEFT, 0, 0, EX_ARG_NONE},
+    {u"=", EX_LINE_NUMBER, 0, 0, EX_ARG_NONE},
+    {u">", EX_SHIFT_RIGHT, 0, 0, EX_ARG_NONE},
+    {u"@", EX_EXECUTE, 0, 0, EX_ARG_REST},
+    {u"\"", EX_COMMENT, 0, 0, EX_ARG_REST},
+    {u"abbreviate", EX_ABBREVIATE, 0, 0, EX_ARG_WORDS},
+    {u"append", EX_APPEND, 1, 0, EX_ARG_NONE},
+    {u"args", EX_ARGS, 0, 0, EX_ARG_NONE},
+    {u"buffer", EX_BUFFER, 0, E | N, EX_ARG_TEXT},
+    {u"cd", EX_CD, 1, E | N, EX_ARG_TEXT},
+    {u"change", EX_CHANGE, 2, 0, EX_ARG_NONE},
+    {u"chdir", EX_CD, 1, E | N, EX_ARG_TEXT},
+    {u"close", EX_CLOSE, 1, B, EX_ARG_NONE},
+    {u"compare", EX_COMPARE, 0, 0, EX_ARG_NONE},
+    {u"copy", EX_COPY, 1, 0, EX_ARG_ADDRESS},
+    {u"delete", EX_DELETE, 0, 0, EX_ARG_NONE},
+    {u"echo", EX_ECHO, 0, E, EX_ARG_WORDS},
+    {u"edit", EX_EDIT, 1, B | E | N, EX_ARG_TEXT},
+    {u"ex", EX_EX, 0, E, EX_ARG_TEXT},
+    {u"file", EX_FILE, 0, E | N, EX_ARG_TEXT},
+    {u"global", EX_GLOBAL, 0, B, EX_ARG_PATTERN},
+    {u"help", EX_HELP, 0, 0, EX_ARG_NONE},
+    {u"insert", EX_INSERT, 0, 0, EX_ARG_NONE},
+    {u"join", EX_JOIN, 0, 0, EX_ARG_NONE},
+    {u"k", EX_K, 0, 0, EX_ARG_LETTER},
+    {u"list", EX_LIST, 0, 0, EX_ARG_NONE},
+    {u"map", EX_MAP, 0, B, EX_ARG_WORDS},
+    {u"mark", EX_MARK, 0, 0, EX_ARG_LETTER},
+    {u"move", EX_MOVE, 1, 0, EX_ARG_ADDRESS},
+    {u"next", EX_NEXT, 1, B | E | N, EX_ARG_WORDS},
+    {u"number", EX_NUMBER, 0, 0, EX_ARG_NONE},
+    {u"open", EX_OPEN, 0, 0, EX_ARG_NONE},
+    {u"preserve", EX_PRESERVE, 0, 0, EX_ARG_NONE},
+    {u"print", EX_PRINT, 1, 0, EX_ARG_NONE},
+    {u"put", EX_PUT, 0, Z, EX_ARG_NONE},
+    {u"quit", EX_QUIT, 0, B, EX_ARG_NONE},
+    {u"read", EX_READ, 1, E | Z | R | N, EX_ARG_TEXT},
+    {u"recover", EX_RECOVER, 0, 0, EX_ARG_NONE},
+    {u"rewind", EX_REWIND, 0, B, EX_ARG_NONE},
+    {u"set", EX_SET, 0, 0, EX_ARG_WORDS},
+    {u"shell", EX_SHELL, 0, 0, EX_ARG_NONE},
+    {u"source", EX_SOURCE, 0, E | N, EX_ARG_TEXT},
+    {u"split", EX_SPLIT, 0, 0, EX_ARG_NONE},
+    {u"stop", EX_SUSPEND, 0, 0, EX_ARG_NONE},
+    {u"substitute", EX_SUBSTITUTE, 1, 0, EX_ARG_PATTERN},
+    {u"suspend", EX_SUSPEND, 0, 0, EX_ARG_NONE},
+    {u"t", EX_COPY, 1, 0, EX_ARG_ADDRESS},
+    {u"tag", EX_TAG, 0, B, EX_ARG_TEXT},
+    {u"unabbreviate", EX_UNABBREVIATE, 0, 0, EX_ARG_WORDS},
+    {u"undo", EX_UNDO, 1, 0, EX_ARG_NONE},
+    {u"unmap", EX_UNMAP, 0, B, EX_ARG_WORDS},
+    {u"v", EX_V, 1, 0, EX_ARG_PATTERN},
+    {u"version", EX_VERSION, 0, 0, EX_ARG_NONE},
+    {u"visual", EX_VISUAL, 0, B | E | N, EX_ARG_TEXT},
+    {u"wn", EX_WN, 0, B, EX_ARG_NONE},
+    {u"wq", EX_WQ, 0, B | E | R | N, EX_ARG_TEXT},
+    {u"write", EX_WRITE, 1, B | E | R | N, EX_ARG_TEXT},
+    {u"xit", EX_XIT, 0, 0, EX_ARG_NONE},
+    {u"yank", EX_YANK, 0, 0, EX_ARG_NONE},
+    {u"z", EX_Z, 0, 0, EX_ARG_NONE},
+    {u"|", EX_BAR, 0, 0, EX_ARG_NONE},
+    {u"~", EX_SUBSTITUTE_SEARCH, 0, 0, EX_ARG_REST},
+    {nullptr, EX_NONE, 0, 0, EX_ARG_NONE},
 };
 // clang-format on
+
+namespace {
+
+// Every command has a row, every row but the last a command, and only the
+// last row has no name.
+constexpr bool rows_fit_commands() {
+    constexpr size_t rows = std::size(ex_commands);
+    for (int number = EX_GO_TO_LINE; number < EX_COMMAND_COUNT; ++number) {
+        bool found = false;
+        for (size_t i = 0; i + 1 < rows; ++i) found = found || ex_commands[i].number == number;
+        if (!found) return false;
+    }
+    for (size_t i = 0; i + 1 < rows; ++i)
+        if (!ex_commands[i].name || ex_commands[i].number <= EX_NONE || ex_commands[i].number >= EX_COMMAND_COUNT)
+            return false;
+    return !ex_commands[rows - 1].name && ex_commands[rows - 1].number == EX_NONE;
+}
+static_assert(rows_fit_commands(), "the ex command table and ExCommandNumber disagree");
+
+} // namespace
 
 // Entries of a higher priority win an abbreviation outright; equal ones make
 // it ambiguous.  A name typed in full ends the search at once, which is what

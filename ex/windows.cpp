@@ -115,7 +115,7 @@ void ex_split(Window *w) {
 void ex_close(Window *w, bool bang) {
     bool only_view = w->buffer->nwindows <= 1;
     if (only_view && !bang && (w->buffer->flags & BUF_MODIFIED)) {
-        show_error(w, NO_WRITE_SINCE_CHANGE);
+        show_error(w, u"%s", NO_WRITE_SINCE_CHANGE);
         return;
     }
     // With "!" the user has heard about the files left and insists.

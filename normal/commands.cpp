@@ -25,12 +25,10 @@ int32_t chars_after(const char16_t *text, int32_t index, int32_t n) {
     return index;
 }
 
-void set_repeat(int32_t state, const char16_t *format, ...) {
+template <typename... Args>
+void set_repeat(int32_t state, FormatText<std::type_identity_t<Args>...> format, Args... args) {
     gs_clear(&repeat_text);
-    va_list args;
-    va_start(args, format);
-    gs_vformat(&repeat_text, format, args);
-    va_end(args);
+    gs_format(&repeat_text, runtime_format(format.text), args...);
     repeat_state = state;
 }
 

@@ -75,7 +75,7 @@ int32_t set_indent(Line *line, int32_t width) {
 void shift_lines(int32_t direction, Line *first, Line *last) {
     Window *w = current_window;
     if (!begin_command(w)) return;
-    long shifted = 0;
+    int32_t shifted = 0;
     Buffer *buffer = w->buffer;
     for (Line *line = first; line && line != buffer->tail; line = line_next(line)) {
         int32_t k = leading_blanks(line);

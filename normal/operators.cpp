@@ -23,7 +23,7 @@ namespace {
 void record_repeat(int32_t state, int32_t op, int32_t count_given, int32_t key, int32_t argument) {
     gs_clear(&repeat_text);
     if (count_given != 0)
-        gs_format(&repeat_text, u"%c%ld%c%c", op, static_cast<long>(count_given), key, argument);
+        gs_format(&repeat_text, u"%c%ld%c%c", op, count_given, key, argument);
     else
         gs_format(&repeat_text, u"%c%c%c", op, key, argument);
     repeat_state = state;
@@ -50,7 +50,7 @@ bool store_range(Position start, Position end, bool shift_numbered, const char16
     if (!yank_lookup(yank_name)) return false;
     if (shift_numbered) yank_shift_numbered();
     if (yank_store(current_buffer, start, end, motion_type != MOTION_LINEWISE, yank_name)) return true;
-    show_error(current_window, no_memory);
+    show_error(current_window, u"%s", no_memory);
     return false;
 }
 
@@ -148,7 +148,7 @@ void change_op(int32_t motion_key, int32_t argument, int32_t count_given, Positi
 }
 
 void yank_op(Position start, Position end) {
-    long n = line_distance(start.line, end.line);
+    int32_t n = line_distance(start.line, end.line);
     if ((message_state & MS_REPORT) && n > param_value(P_REPORT)) show_message(current_window, u"%ld lines yanked", n);
     if (!make_inclusive(start, &end)) return;
     store_range(start, end, false, u"Not enough memory to yank text");

@@ -1,6 +1,7 @@
 // The table of named parameters, their defaults, checks and the set command.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct Window;
@@ -45,8 +46,8 @@ enum ParamIndex {
 };
 // clang-format on
 
-// 64 entries and a last entry whose name is null.
-extern Parameter params[PARAM_COUNT + 1];
+// In ParamIndex order, and a last entry whose name is null.
+extern std::array<Parameter, PARAM_COUNT + 1> params;
 
 // The integer value, the text of a string parameter (null when none), the
 // words of a list parameter.

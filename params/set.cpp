@@ -44,7 +44,7 @@ uint32_t read_digits(const char16_t **cursor, uint32_t base) {
 }
 
 Parameter *find_parameter(const char16_t *name) {
-    for (Parameter *p = params; p->name; p++)
+    for (Parameter *p = params.data(); p->name; p++)
         if (wstr_cmp(p->name, name) == 0 || wstr_cmp(p->short_name, name) == 0) return p;
     return nullptr;
 }
@@ -63,7 +63,7 @@ bool form_fits(Window *w, const Parameter *p, bool has_value, bool report) {
         return false;
     default: return false;
     }
-    if (message && report) show_error(w, message);
+    if (message && report) show_error(w, u"%s", message);
     return !message;
 }
 
@@ -108,7 +108,7 @@ bool new_value(Window *w, const Parameter *p, bool on, const char16_t *text, boo
 }
 
 void store_value(Parameter *p, intptr_t value) {
-    auto index = static_cast<ParamIndex>(p - params);
+    auto index = static_cast<ParamIndex>(p - params.data());
     if (p->flags & (PARAM_STRING | PARAM_LIST))
         param_store(index, reinterpret_cast<const char16_t *>(value));
     else

@@ -1,6 +1,7 @@
 // The parameter table, its defaults, storage and the checks that tie
 // "magic" and "regextype" together.
 #include <array>
+#include <iterator>
 
 #include "console/console.h"
 #include "console/platform.h"
@@ -28,90 +29,106 @@ const char16_t *const regextype_names[] = {u"tags", u"grep", u"egrep", nullptr};
 
 const char16_t *const list_delimiters = u" \t,";
 
-} // namespace
+// A row as compiled in, with the index it must have.
+struct ParamRow {
+    ParamIndex index;
+    Parameter parameter;
+};
 
 // Texts, lists and value-name lists are filled in by param_init; the rest of
-// a row is its default.
-Parameter params[PARAM_COUNT + 1] = {
-    {u"ada", u"ada", B, 0, NI, nullptr},
-    {u"adapath", u"adapath", S, 0, NI, nullptr},
-    {u"autoindent", u"ai", B, 0, nullptr, nullptr},
-    {u"autoprint", u"ap", B, 0, NI, nullptr},
-    {u"autosplit", u"as", N, 2, nullptr, nullptr},
-    {u"autowrite", u"aw", B, 0, NI, nullptr},
-    {u"beautify", u"bf", B, 0, NI, nullptr},
-    {u"cchars", u"cchars", B, 0, nullptr, nullptr},
-    {u"codepage", u"cp", N, 0, check_codepage, nullptr},
-    {u"codetype", u"ct", E, 0, check_codetype, nullptr},
-    {u"color", u"co", N, 7, nullptr, nullptr},
-    {u"directory", u"dir", S, 0, NI, nullptr},
-    {u"edcompatible", u"edcompatible", B, 0, NI, nullptr},
-    {u"edit", u"edit", B, 1, edit_changed, nullptr},
-    {u"errorbells", u"eb", B, 0, nullptr, nullptr},
-    {u"extendedkey", u"ek", B, 1, nullptr, nullptr},
-    {u"format", u"fmt", E, 2, check_format, nullptr},
-    {u"hardtabs", u"ht", N, 0, NI, nullptr},
-    {u"helpfile", u"hf", S, 0, nullptr, nullptr},
-    {u"ignorecase", u"ic", B, 0, nullptr, nullptr},
-    {u"jumpscroll", u"js", E, 1, nullptr, nullptr},
-    {u"lisp", u"lisp", B, 0, NI, nullptr},
-    {u"list", u"ls", B, 0, nullptr, nullptr},
-    {u"magic", u"magic", B, 1, check_magic, nullptr},
-    {u"mesg", u"mesg", B, 0, NI, nullptr},
-    {u"minrows", u"min", N, 2, nullptr, nullptr},
-    {u"modeline", u"modeline", B, 0, NI, nullptr},
-    {u"number", u"nu", B, 0, nullptr, nullptr},
-    {u"open", u"open", B, 0, NI, nullptr},
-    {u"optimize", u"opt", B, 0, NI, nullptr},
-    {u"paragraphs", u"para", S, 0, nullptr, nullptr},
-    {u"preserve", u"psv", E, 1, nullptr, nullptr},
-    {u"preservetime", u"psvt", N, 5, nullptr, nullptr},
-    {u"prompt", u"prompt", B, 0, NI, nullptr},
-    {u"readonly", u"ro", B, 0, nullptr, nullptr},
-    {u"redraw", u"redraw", B, 0, NI, nullptr},
-    {u"regextype", u"rt", E, 1, check_regextype, nullptr},
-    {u"remap", u"remap", B, 0, nullptr, nullptr},
-    {u"report", u"report", N, 5, nullptr, nullptr},
-    {u"roscolor", u"rst", N, 6, nullptr, nullptr},
-    {u"scroll", u"scroll", N, 0, NI, nullptr},
-    {u"sections", u"sections", S, 0, nullptr, nullptr},
-    {u"sentences", u"sentences", S, 0, nullptr, nullptr},
-    {u"shell", u"sh", S, 0, nullptr, nullptr},
-    {u"shiftwidth", u"sw", N, 8, nullptr, nullptr},
-    {u"showmatch", u"sm", B, 0, nullptr, nullptr},
-    {u"slowopen", u"slowopen", B, 0, NI, nullptr},
-    {u"sourceany", u"sourceany", B, 0, NI, nullptr},
-    {u"statuscolor", u"st", N, 2, nullptr, nullptr},
-    {u"systemcolor", u"sy", N, 7, nullptr, nullptr},
-    {u"tabs", u"tabs", B, 1, nullptr, nullptr},
-    {u"tabstop", u"ts", N, 8, nullptr, nullptr},
-    {u"taglength", u"tlh", N, 0, nullptr, nullptr},
-    {u"tags", u"tags", L, 0, nullptr, nullptr},
-    {u"term", u"term", S, 0, NI, nullptr},
-    {u"terse", u"terse", B, 0, NI, nullptr},
-    {u"timeout", u"timeout", N, 200, nullptr, nullptr},
-    {u"ttytype", u"ttytype", S, 0, NI, nullptr},
-    {u"vbell", u"vb", B, 0, nullptr, nullptr},
-    {u"warn", u"warn", B, 0, NI, nullptr},
-    {u"window", u"window", N, 0, NI, nullptr},
-    {u"wrapmargin", u"wm", N, 0, nullptr, nullptr},
-    {u"wrapscan", u"ws", B, 1, nullptr, nullptr},
-    {u"writeany", u"wa", B, 0, NI, nullptr},
-    {nullptr, nullptr, 0, 0, nullptr, nullptr},
+// a row is its default.  Each row names its index, for the check below.
+// clang-format off
+constexpr ParamRow compiled_rows[] = {
+    {P_ADA, {u"ada", u"ada", B, 0, NI, nullptr}},
+    {P_ADAPATH, {u"adapath", u"adapath", S, 0, NI, nullptr}},
+    {P_AUTOINDENT, {u"autoindent", u"ai", B, 0, nullptr, nullptr}},
+    {P_AUTOPRINT, {u"autoprint", u"ap", B, 0, NI, nullptr}},
+    {P_AUTOSPLIT, {u"autosplit", u"as", N, 2, nullptr, nullptr}},
+    {P_AUTOWRITE, {u"autowrite", u"aw", B, 0, NI, nullptr}},
+    {P_BEAUTIFY, {u"beautify", u"bf", B, 0, NI, nullptr}},
+    {P_CCHARS, {u"cchars", u"cchars", B, 0, nullptr, nullptr}},
+    {P_CODEPAGE, {u"codepage", u"cp", N, 0, check_codepage, nullptr}},
+    {P_CODETYPE, {u"codetype", u"ct", E, 0, check_codetype, nullptr}},
+    {P_COLOR, {u"color", u"co", N, 7, nullptr, nullptr}},
+    {P_DIRECTORY, {u"directory", u"dir", S, 0, NI, nullptr}},
+    {P_EDCOMPATIBLE, {u"edcompatible", u"edcompatible", B, 0, NI, nullptr}},
+    {P_EDIT, {u"edit", u"edit", B, 1, edit_changed, nullptr}},
+    {P_ERRORBELLS, {u"errorbells", u"eb", B, 0, nullptr, nullptr}},
+    {P_EXTENDEDKEY, {u"extendedkey", u"ek", B, 1, nullptr, nullptr}},
+    {P_FORMAT, {u"format", u"fmt", E, 2, check_format, nullptr}},
+    {P_HARDTABS, {u"hardtabs", u"ht", N, 0, NI, nullptr}},
+    {P_HELPFILE, {u"helpfile", u"hf", S, 0, nullptr, nullptr}},
+    {P_IGNORECASE, {u"ignorecase", u"ic", B, 0, nullptr, nullptr}},
+    {P_JUMPSCROLL, {u"jumpscroll", u"js", E, 1, nullptr, nullptr}},
+    {P_LISP, {u"lisp", u"lisp", B, 0, NI, nullptr}},
+    {P_LIST, {u"list", u"ls", B, 0, nullptr, nullptr}},
+    {P_MAGIC, {u"magic", u"magic", B, 1, check_magic, nullptr}},
+    {P_MESG, {u"mesg", u"mesg", B, 0, NI, nullptr}},
+    {P_MINROWS, {u"minrows", u"min", N, 2, nullptr, nullptr}},
+    {P_MODELINE, {u"modeline", u"modeline", B, 0, NI, nullptr}},
+    {P_NUMBER, {u"number", u"nu", B, 0, nullptr, nullptr}},
+    {P_OPEN, {u"open", u"open", B, 0, NI, nullptr}},
+    {P_OPTIMIZE, {u"optimize", u"opt", B, 0, NI, nullptr}},
+    {P_PARAGRAPHS, {u"paragraphs", u"para", S, 0, nullptr, nullptr}},
+    {P_PRESERVE, {u"preserve", u"psv", E, 1, nullptr, nullptr}},
+    {P_PRESERVETIME, {u"preservetime", u"psvt", N, 5, nullptr, nullptr}},
+    {P_PROMPT, {u"prompt", u"prompt", B, 0, NI, nullptr}},
+    {P_READONLY, {u"readonly", u"ro", B, 0, nullptr, nullptr}},
+    {P_REDRAW, {u"redraw", u"redraw", B, 0, NI, nullptr}},
+    {P_REGEXTYPE, {u"regextype", u"rt", E, 1, check_regextype, nullptr}},
+    {P_REMAP, {u"remap", u"remap", B, 0, nullptr, nullptr}},
+    {P_REPORT, {u"report", u"report", N, 5, nullptr, nullptr}},
+    {P_ROSCOLOR, {u"roscolor", u"rst", N, 6, nullptr, nullptr}},
+    {P_SCROLL, {u"scroll", u"scroll", N, 0, NI, nullptr}},
+    {P_SECTIONS, {u"sections", u"sections", S, 0, nullptr, nullptr}},
+    {P_SENTENCES, {u"sentences", u"sentences", S, 0, nullptr, nullptr}},
+    {P_SHELL, {u"shell", u"sh", S, 0, nullptr, nullptr}},
+    {P_SHIFTWIDTH, {u"shiftwidth", u"sw", N, 8, nullptr, nullptr}},
+    {P_SHOWMATCH, {u"showmatch", u"sm", B, 0, nullptr, nullptr}},
+    {P_SLOWOPEN, {u"slowopen", u"slowopen", B, 0, NI, nullptr}},
+    {P_SOURCEANY, {u"sourceany", u"sourceany", B, 0, NI, nullptr}},
+    {P_STATUSCOLOR, {u"statuscolor", u"st", N, 2, nullptr, nullptr}},
+    {P_SYSTEMCOLOR, {u"systemcolor", u"sy", N, 7, nullptr, nullptr}},
+    {P_TABS, {u"tabs", u"tabs", B, 1, nullptr, nullptr}},
+    {P_TABSTOP, {u"tabstop", u"ts", N, 8, nullptr, nullptr}},
+    {P_TAGLENGTH, {u"taglength", u"tlh", N, 0, nullptr, nullptr}},
+    {P_TAGS, {u"tags", u"tags", L, 0, nullptr, nullptr}},
+    {P_TERM, {u"term", u"term", S, 0, NI, nullptr}},
+    {P_TERSE, {u"terse", u"terse", B, 0, NI, nullptr}},
+    {P_TIMEOUT, {u"timeout", u"timeout", N, 200, nullptr, nullptr}},
+    {P_TTYTYPE, {u"ttytype", u"ttytype", S, 0, NI, nullptr}},
+    {P_VBELL, {u"vbell", u"vb", B, 0, nullptr, nullptr}},
+    {P_WARN, {u"warn", u"warn", B, 0, NI, nullptr}},
+    {P_WINDOW, {u"window", u"window", N, 0, NI, nullptr}},
+    {P_WRAPMARGIN, {u"wrapmargin", u"wm", N, 0, nullptr, nullptr}},
+    {P_WRAPSCAN, {u"wrapscan", u"ws", B, 1, nullptr, nullptr}},
+    {P_WRITEANY, {u"writeany", u"wa", B, 0, NI, nullptr}},
+    {PARAM_COUNT, {nullptr, nullptr, 0, 0, nullptr, nullptr}},
 };
+// clang-format on
+
+constexpr bool rows_in_index_order() {
+    if (std::size(compiled_rows) != PARAM_COUNT + 1) return false;
+    for (int i = 0; i <= PARAM_COUNT; i++)
+        if (compiled_rows[i].index != i) return false;
+    return true;
+}
+static_assert(rows_in_index_order(), "the parameter rows and ParamIndex disagree in order");
+
+constexpr std::array<Parameter, PARAM_COUNT + 1> compiled_params() {
+    std::array<Parameter, PARAM_COUNT + 1> rows{};
+    for (int i = 0; i <= PARAM_COUNT; i++) rows[i] = compiled_rows[i].parameter;
+    return rows;
+}
+
+} // namespace
+
+constinit std::array<Parameter, PARAM_COUNT + 1> params = compiled_params();
 
 namespace {
 
 // The dialect "nomagic" put aside, for "magic" to bring back.
 int32_t saved_regextype = 1;
-
-// The rows as compiled in, so that a second param_init (a test's fresh
-// start) gives back the same defaults, changed bits cleared.
-const std::array<Parameter, PARAM_COUNT + 1> pristine = [] {
-    std::array<Parameter, PARAM_COUNT + 1> rows{};
-    for (int i = 0; i <= PARAM_COUNT; i++) rows[i] = params[i];
-    return rows;
-}();
 
 uint32_t kind_of(ParamIndex index) { return params[index].flags & PARAM_KIND; }
 
@@ -157,12 +174,14 @@ void store_list(Parameter *p, const char16_t *text) {
     p->pointer = words;
 }
 
+// A second param_init (a test's fresh start) gives back the same defaults,
+// changed bits cleared.
 void reset_to_pristine() {
     for (int i = 0; i < PARAM_COUNT; i++) {
         Parameter *p = &params[i];
         if (p->flags & PARAM_STRING) free_mem(p->pointer);
         if (p->flags & PARAM_LIST) free_words(p);
-        *p = pristine[i];
+        *p = compiled_rows[i].parameter;
     }
 }
 

@@ -113,8 +113,11 @@ void report_global(Window *w, int32_t total, char16_t command) {
     line_start(w, true);
     compute_cursor(w);
     if (total < param_value(P_REPORT)) return;
-    const char16_t *format = command == u'd' ? u"%ld fewer line%c" : u"%ld substitution%c";
-    show_message(w, format, total, total > 1 ? u's' : u' ');
+    char16_t plural = total > 1 ? u's' : u' ';
+    if (command == u'd')
+        show_message(w, u"%ld fewer line%c", total, plural);
+    else
+        show_message(w, u"%ld substitution%c", total, plural);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ struct SubstituteFlags {
 
 void refuse_flags(const char16_t *message, char16_t flag) {
     GrowString text{};
-    if (gs_format(&text, message, flag)) regex_error(gs_text(&text));
+    if (gs_format(&text, runtime_format(message), flag)) regex_error(gs_text(&text));
     gs_free(&text);
 }
 

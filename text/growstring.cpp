@@ -146,72 +146,55 @@ bool gs_put_number(GrowString *s, int32_t value, bool is_unsigned) {
     return gs_put_padded(s, p);
 }
 
-uint32_t read_decimal(const char16_t **format) {
-    uint32_t value = 0;
-    for (; **format >= u'0' && **format <= u'9'; ++*format) value = value * 10 + static_cast<uint32_t>(**format - u'0');
-    return value;
+// The arguments of one formatted text, taken in order.
+struct ArgumentWalk {
+    const FormatArg *next;
+    const FormatArg *end;
+};
+
+// The next argument, or null when it is missing or of the other kind.
+const FormatArg *take(ArgumentWalk *args, FormatKind kind) {
+    if (args->next == args->end || args->next->kind != kind) return nullptr;
+    return args->next++;
 }
 
-// One conversion, the format pointing after its "%"; false on a format error
-// or a failed append.  The argument list goes by pointer: where va_list is a
-// plain pointer, a copy passed by value would not advance the caller's.
-bool format_one(GrowString *s, const char16_t **format, va_list *args) {
-    const char16_t *f = *format;
-    width = precision = 0;
-    left_justify = false;
-    bool zero = false;
-    if (*f == u'-') {
-        left_justify = true;
-        ++f;
-    }
-    if (*f == u'0') {
-        if (left_justify) return false;
-        zero = true;
-        ++f;
-    }
-    width = read_decimal(&f);
-    if (*f == u'.') {
-        ++f;
-        precision = read_decimal(&f);
-    }
-    char16_t conversion = *f;
-    if (conversion == u'l') {
-        conversion = *++f;
-        if (conversion != u'd' && conversion != u'u') return false;
-    }
-    if (conversion == 0) return false;
-    *format = f + 1;
-    switch (conversion) {
+// One conversion, the format pointing after its "%"; false on a format
+// error, a missing argument or a failed append.
+bool format_one(GrowString *s, const char16_t **format, ArgumentWalk *args) {
+    FormatSpec spec = parse_format_spec(*format);
+    if (spec.conversion == 0) return false;
+    *format = spec.next;
+    width = spec.width;
+    precision = spec.precision;
+    left_justify = spec.left_justify;
+    const FormatArg *arg = nullptr;
+    switch (spec.conversion) {
     case u'%':
         one_char[0] = u'%';
         one_char[1] = 0;
         return gs_put_padded(s, one_char);
     case u'c':
-        one_char[0] = static_cast<char16_t>(va_arg(*args, int));
+        if (!(arg = take(args, FORMAT_NUMBER))) return false;
+        one_char[0] = static_cast<char16_t>(arg->number);
         one_char[1] = 0;
         return gs_put_padded(s, one_char);
-    case u's': {
-        const char16_t *text = va_arg(*args, const char16_t *);
-        return text && gs_put_padded(s, text);
-    }
-    case u'd':
-    case u'u': {
-        int32_t value = va_arg(*args, int);
-        if (zero && precision < width) {
+    case u's':
+        if (!(arg = take(args, FORMAT_TEXT))) return false;
+        return arg->text && gs_put_padded(s, arg->text);
+    default:
+        if (!(arg = take(args, FORMAT_NUMBER))) return false;
+        if (spec.zero && precision < width) {
             precision = width;
             width = 0;
         }
-        return gs_put_number(s, value, conversion == u'u');
-    }
-    default: return false;
+        return gs_put_number(s, arg->number, spec.conversion == u'u');
     }
 }
 
 } // namespace
 
-bool gs_vformat(GrowString *s, const char16_t *format, va_list args) {
-    va_list walk;
-    va_copy(walk, args);
+bool gs_format_list(GrowString *s, const char16_t *format, const FormatArg *args, uint32_t count) {
+    ArgumentWalk walk = {args, args + count};
     bool ok = true;
     while (ok && *format) {
         if (*format != u'%') {
@@ -221,15 +204,6 @@ bool gs_vformat(GrowString *s, const char16_t *format, va_list args) {
             ok = format_one(s, &format, &walk);
         }
     }
-    va_end(walk);
-    return ok;
-}
-
-bool gs_format(GrowString *s, const char16_t *format, ...) {
-    va_list args;
-    va_start(args, format);
-    bool ok = gs_vformat(s, format, args);
-    va_end(args);
     return ok;
 }
 
@@ -262,11 +236,8 @@ bool splice_input(const char16_t *text, uint32_t n) {
 
 } // namespace
 
-bool stuff_input(const char16_t *format, ...) {
+bool stuff_input_list(const char16_t *format, const FormatArg *args, uint32_t count) {
     gs_clear(&stuffed);
-    va_list args;
-    va_start(args, format);
-    bool ok = gs_vformat(&stuffed, format, args);
-    va_end(args);
+    bool ok = gs_format_list(&stuffed, format, args, count);
     return splice_input(stuffed.chars, stuffed.length) && ok;
 }

@@ -205,9 +205,9 @@ void report_lines(Window *window) {
     long report = static_cast<long>(param_value(P_REPORT));
     long delta = lines_delta;
     if (delta > report)
-        show_message(window, u"%ld more lines", delta);
+        show_message(window, u"%ld more lines", static_cast<int32_t>(delta));
     else if (-delta > report)
-        show_message(window, u"%ld fewer lines", -delta);
+        show_message(window, u"%ld fewer lines", static_cast<int32_t>(-delta));
 }
 
 void replace_text(Window *window, Line *line, int32_t start, int32_t replaced, const char16_t *text) {

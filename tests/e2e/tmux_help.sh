@@ -29,7 +29,7 @@ if [ -n "$tabs" ]; then
     failures=$((failures + 1))
 fi
 
-rows=$(sed -n 's/^ *{u"\([^"]*\)", u"\([^"]*\)",.*/\1 \2/p' "$table")
+rows=$(sed -n 's/^ *{P_[A-Z]*, {u"\([^"]*\)", u"\([^"]*\)",.*/\1 \2/p' "$table")
 count=$(echo "$rows" | grep -c .)
 if [ "$count" -lt 64 ]; then
     echo "only $count parameters found in $table: the extraction is out of date"

@@ -211,9 +211,9 @@ TEST(Format, EveryConversionFlagWidthAndPrecision) {
         GrowString s{};
         bool ok = false;
         switch (c.kind) {
-        case NO_ARG: ok = gs_format(&s, c.format); break;
-        case INT_ARG: ok = gs_format(&s, c.format, c.number); break;
-        case TEXT_ARG: ok = gs_format(&s, c.format, c.text); break;
+        case NO_ARG: ok = gs_format(&s, runtime_format(c.format)); break;
+        case INT_ARG: ok = gs_format(&s, runtime_format(c.format), c.number); break;
+        case TEXT_ARG: ok = gs_format(&s, runtime_format(c.format), c.text); break;
         }
         std::u16string got = text_of(&s);
         EXPECT_EQ(got, std::u16string(c.expected)) << "format " << utf8(c.format) << " gave [" << utf8(got) << "]";
@@ -247,11 +247,69 @@ TEST(Format, StuffInputAppendsToTheInputQueue) {
     EXPECT_TRUE(stuff_input(u"%dx", 3));
     EXPECT_TRUE(stuff_input(u"%s", u"dd"));
     EXPECT_EQ(text_of(&input_queue), u"3xdd");
-    EXPECT_FALSE(stuff_input(u"%y"));
+    EXPECT_FALSE(stuff_input(runtime_format(u"%y")));
     EXPECT_EQ(text_of(&input_queue), u"3xdd");
     gs_clear(&input_queue);
     input_queue.read_pos = 0;
 }
+
+// Each conversion at the ends of its argument type, through the checked
+// front end with literal formats.
+TEST(Format, ExtremeValuesOfEveryConversion) {
+    GrowString s{};
+    EXPECT_TRUE(gs_format(&s, u"%d|%d|%ld|%ld|", INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX));
+    EXPECT_TRUE(gs_format(&s, u"%u|%u|%lu|%u|", INT32_MIN, INT32_MAX, -1, 0));
+    EXPECT_TRUE(gs_format(&s, u"%012d|%-12d|%.11d|", INT32_MIN, INT32_MIN, INT32_MAX));
+    EXPECT_TRUE(gs_format(&s, u"%c%c%c|", char16_t{0xFFFF}, u'a', 0x41));
+    EXPECT_EQ(text_of(&s), u"-2147483648|2147483647|-2147483648|2147483647|"
+                           u"2147483648|2147483647|4294967295|0|"
+                           u"-02147483648|-2147483648 |02147483647|"
+                           u"\uFFFFaA|");
+    gs_free(&s);
+}
+
+// A format chosen at run time is not checked where it is compiled: a
+// conversion without its argument, or with one of the other kind, is a
+// format error that keeps the text before it.
+TEST(Format, RuntimeFormatRefusesMissingAndMismatchedArguments) {
+    struct Case {
+        const char16_t *format;
+        const char16_t *expected;
+    };
+    const Case cases[] = {
+        {u"a%db%d", u"a7b"},
+        {u"a%sb", u"a"},
+        {u"a%d%sb", u"a7"},
+        {u"a%c%c", u"a\a"},
+    };
+    for (const Case &c : cases) {
+        GrowString s{};
+        EXPECT_FALSE(gs_format(&s, runtime_format(c.format), 7)) << utf8(c.format);
+        EXPECT_EQ(text_of(&s), std::u16string(c.expected)) << utf8(c.format);
+        gs_free(&s);
+    }
+}
+
+// What cannot build is checked here by the same tests the compiler applies:
+// an argument type with no conversion (a long passed for %ld was the old
+// mistake), and a literal format that does not fit its arguments.  A call
+// such as gs_format(&s, u"%ld", 5L) or gs_format(&s, u"%s", 5) fails to
+// compile.
+template <typename T> constexpr bool formattable = requires(T value) { format_arg(value); };
+static_assert(formattable<int32_t> && formattable<char16_t> && formattable<const char16_t *> &&
+              formattable<char16_t *>);
+static_assert(!formattable<long> && !formattable<int64_t> && !formattable<uint32_t> && !formattable<size_t> &&
+              !formattable<bool> && !formattable<char> && !formattable<const char *>);
+
+constexpr FormatKind NUMBER_TEXT[] = {FORMAT_NUMBER, FORMAT_TEXT};
+static_assert(format_fits(u"%5ld %-3.2s %%", NUMBER_TEXT, 2));
+static_assert(format_fits(u"100%%", NUMBER_TEXT, 0));
+static_assert(!format_fits(u"%s %d", NUMBER_TEXT, 2)); // kinds swapped
+static_assert(!format_fits(u"%d", NUMBER_TEXT, 2));    // an argument left over
+static_assert(!format_fits(u"%d %s %d", NUMBER_TEXT, 2));
+static_assert(!format_fits(u"%ls", NUMBER_TEXT + 1, 1));
+static_assert(!format_fits(u"%-05d", NUMBER_TEXT, 1));
+static_assert(!format_fits(u"%", NUMBER_TEXT, 0));
 
 } // namespace
 
