@@ -35,6 +35,8 @@ void vshow(Window *w, const char16_t *format, va_list args) {
 
 } // namespace
 
+void reset_message_state() { kept_message = nullptr; }
+
 // Messages may come before the first window exists (settings read at
 // start-up); there is nowhere to show them then.
 void show_message(Window *w, const char16_t *format, ...) {

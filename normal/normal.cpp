@@ -23,6 +23,23 @@ GrowString repeat_text = {nullptr, 0, 0, 0};
 // Nothing recorded yet: '.' must not type the last insertion on its own.
 int32_t repeat_state = 2;
 
+void reset_normal_state() {
+    count = 0;
+    operator_count = 0;
+    pending_operator = 0;
+    operator_start = {nullptr, 0};
+    command_key = 0;
+    awaiting_argument = 0;
+    name_given = 0;
+    given_name = 0;
+    yank_name = u'@';
+    motion_type = MOTION_EXCLUSIVE;
+    gs_free(&repeat_text);
+    repeat_state = 2;
+    new_line_indent = 0;
+    reset_find_state();
+}
+
 namespace {
 
 void cancel() {

@@ -262,6 +262,12 @@ bool splice_input(const char16_t *text, uint32_t n) {
 
 } // namespace
 
+void reset_stuff_state() {
+    gs_free(&stuffed);
+    stuff_point = 0;
+    stuff_open = false;
+}
+
 bool stuff_input(const char16_t *format, ...) {
     gs_clear(&stuffed);
     va_list args;

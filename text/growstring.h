@@ -32,3 +32,5 @@ bool gs_vformat(GrowString *s, const char16_t *format, va_list args);
 
 // Types formatted text into the input queue as keys that are already mapped.
 bool stuff_input(const char16_t *format, ...);
+// Nothing typed by the editor waiting.
+void reset_stuff_state();

@@ -127,6 +127,11 @@ extern Window *current_window;
 extern Buffer *current_buffer;
 extern Line *line_pool;
 extern ChangeRecord *change_pool;
+// No window or buffer current, the heap's failure hook off, and the spare
+// records and text room given back to the heap, so that what the heap is
+// asked for next is what a fresh editor would ask.  Records still in use
+// stay where they are.
+void reset_model_state();
 
 // Memory.  Every failure has already been reported when these answer null.
 void *alloc_mem(size_t bytes);

@@ -17,25 +17,7 @@ constexpr int COLUMNS = 40;
 
 class Normal : public WindowTest {
   protected:
-    void SetUp() override {
-        open_screen(ROWS, COLUMNS);
-        count = 0;
-        operator_count = 0;
-        pending_operator = 0;
-        awaiting_argument = 0;
-        name_given = 0;
-        yank_name = u'@';
-        gs_clear(&repeat_text);
-        repeat_state = 2;
-        gs_clear(&input_queue);
-    }
-
-    void TearDown() override {
-        // The command line keeps its text between tests until it is erased.
-        while (input_state == STATE_CMDLINE) cmdline_edit(current_window, 8);
-        gs_clear(&input_queue);
-        WindowTest::TearDown();
-    }
+    void SetUp() override { open_screen(ROWS, COLUMNS); }
 
     // Lines 1 to 15: a line of words, then "line 2" .. "line 15".
     Buffer *open_text(std::vector<std::u16string> lines = {}) {
