@@ -9,6 +9,7 @@
 #include "display/message.h"
 #include "display/windows.h"
 #include "ex/ex.h"
+#include "files/fileerror.h"
 #include "files/preserve.h"
 #include "normal/normal.h"
 #include "params/params.h"
@@ -50,14 +51,18 @@ void reset_command_state() {
     reset_param_listing();
     reset_filter_range();
     reset_preserve_state();
+    file_error_clear();
 }
 
 } // namespace
 
 void reset_editor_state() {
+    // Nothing freed below may be reached through the current window.
     reset_model_state();
     reset_typing_state();
     reset_display_state();
     reset_command_state();
     param_init();
+    // Last, once the records held above have come back to the pools.
+    give_back_spare_memory();
 }

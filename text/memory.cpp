@@ -113,6 +113,9 @@ void reset_model_state() {
     current_window = nullptr;
     current_buffer = nullptr;
     heap_should_fail = nullptr;
+}
+
+void give_back_spare_memory() {
     while (ChangeRecord *record = change_pool) {
         change_pool = record->next;
         free_mem(record);
