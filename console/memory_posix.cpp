@@ -5,9 +5,23 @@
 // thousands, which would take longer than reading it.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 
 #include "console/platform.h"
+
+// The leak checker does not look inside mapped memory: the texts that only
+// the line records point to would all look lost at the end.  Under the
+// sanitizer the blocks come from the heap instead, which it reads, and
+// which it also watches for reads past a block's end.  GCC names the
+// sanitizer with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define MEMORY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMORY_SANITIZED 1
+#endif
+#endif
 
 namespace {
 
@@ -70,6 +84,11 @@ bool carved(size_t bytes) { return bytes <= REGION_BYTES && bytes % UNIT_BYTES =
 } // namespace
 
 void *platform_map_aligned(size_t bytes) {
+#ifdef MEMORY_SANITIZED
+    void *heap_block = std::aligned_alloc(bytes, bytes);
+    if (heap_block) std::memset(heap_block, 0, bytes); // as fresh pages come
+    return heap_block;
+#endif
     if (!carved(bytes)) return map_alone(bytes);
     int units = static_cast<int>(bytes / UNIT_BYTES);
     for (Region *r = regions; r; r = r->next)
@@ -82,6 +101,10 @@ void *platform_map_aligned(size_t bytes) {
 // last of its blocks does.
 void platform_unmap(void *block, size_t bytes) {
     if (!block) return;
+#ifdef MEMORY_SANITIZED
+    std::free(block);
+    return;
+#endif
     if (!carved(bytes)) {
         munmap(block, bytes);
         return;

@@ -64,6 +64,12 @@ Window *filter_window = nullptr;
 Line *filter_first = nullptr;
 Line *filter_stop = nullptr;
 
+void reset_filter_range() {
+    filter_window = nullptr;
+    filter_first = nullptr;
+    filter_stop = nullptr;
+}
+
 void set_filter_range(Window *window, Line *first, Line *last) {
     if (line_before(last, first)) {
         Line *t = first;

@@ -81,5 +81,6 @@ extern Line *filter_first;
 extern Line *filter_stop;
 // Names the range from first to last inclusive, in either order.
 void set_filter_range(Window *window, Line *first, Line *last);
+void reset_filter_range();
 // Replaces the filter range set by the "!" commands by the command's output.
 void filter_lines(Window *window, const char16_t *command);

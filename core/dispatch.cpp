@@ -25,6 +25,13 @@ int32_t keys_since_preserve = 0;
 uint16_t interrupted = 0;
 uint32_t report_interrupt = 0;
 
+void reset_dispatch_state() {
+    input_state = STATE_NORMAL;
+    keys_since_preserve = 0;
+    interrupted = 0;
+    report_interrupt = 0;
+}
+
 namespace {
 
 // A pause in typing is worth a preserve only after this many keys.

@@ -29,6 +29,9 @@ extern uint16_t interrupted;
 extern uint32_t report_interrupt;
 
 int32_t dispatch_event(InputEvent event);
+// The dispatcher and the key mapper as a fresh editor has them.
+void reset_dispatch_state();
+void reset_keymap_state();
 
 // Asked by every long loop as it goes (each line, each few thousand steps
 // of a match): true once the command is to stop, asked by a Ctrl-C or by

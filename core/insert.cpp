@@ -190,6 +190,15 @@ int end_by_key(Window *w, int32_t key) {
 int32_t insert_repeat = 1;
 bool insert_repeat_lines = false;
 
+void reset_insert_state() {
+    gs_free(&insert_record);
+    insert_start = {nullptr, 0};
+    insert_literal = 0;
+    insert_name_next = 0;
+    insert_repeat = 1;
+    insert_repeat_lines = false;
+}
+
 void insert_begin(bool from_line_start) {
     insert_repeat = 1;
     insert_repeat_lines = false;

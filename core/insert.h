@@ -19,6 +19,9 @@ extern bool insert_repeat_lines;
 // The caller has opened the change group.  With from_line_start, Backspace
 // may erase back to the start of the line.
 void insert_begin(bool from_line_start);
+// Both modes as a fresh editor has them, nothing recorded.
+void reset_insert_state();
+void reset_replace_state();
 // 'r' replaces one character, anything else many; opens the change group.
 void replace_begin(int32_t key);
 void replace_end();

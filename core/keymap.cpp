@@ -96,7 +96,27 @@ void recursion_stopped(MapMatcher *m) {
     if (current_window) show_message(current_window, u"Recursive mapping");
 }
 
+void free_list(MapEntry **list) {
+    while (MapEntry *entry = *list) {
+        *list = entry->next;
+        free_entry(entry);
+    }
+}
+
 } // namespace
+
+void reset_keymap_state() {
+    free_list(&command_maps);
+    free_list(&insert_maps);
+    gs_free(&typeahead);
+    gs_free(&input_queue);
+    mode_matcher = {nullptr, 0, &typeahead, &input_queue};
+    key_pasted = false;
+    map_list_next = nullptr;
+    gs_free(&map_list_text);
+    pasted_at = NO_PASTED_KEY;
+    remap_count = 0;
+}
 
 void feed_key(int32_t key) {
     gs_putc(&typeahead, static_cast<char16_t>(key));

@@ -167,6 +167,16 @@ int end_by_key(Window *w, int32_t key) {
 
 } // namespace
 
+void reset_replace_state() {
+    replace_literal = 0;
+    replace_name_next = 0;
+    replace_kind = ONE_PENDING;
+    replace_start_vcol = 0;
+    free_mem(replace_saved_text);
+    replace_saved_text = nullptr;
+    replace_high = 0;
+}
+
 void replace_begin(int32_t key) {
     Window *w = current_window;
     if (!begin_command(w)) return;

@@ -88,7 +88,7 @@ void start_with_tag(Window *w, const char16_t *tag) {
 Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
     ctrl_handler_remove();
     UnicodeInit();
-    param_init();
+    reset_editor_state();
     Buffer *b = new_buffer();
     if (!b) no_memory();
     current_buffer = b;

@@ -21,4 +21,8 @@ Window *editor_start(int argc, char16_t **argv);
 // Never returns.
 [[noreturn]] void editor_main(int argc, char16_t **argv);
 Window *startup(ScreenDriver *driver, int argc, char16_t **argv);
+// Every setting, mode, queue, buffer of text and remembered pattern as a
+// fresh editor has them; what a window or buffer held is the caller's to
+// free before.
+void reset_editor_state();
 [[noreturn]] void usage();

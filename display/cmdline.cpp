@@ -67,6 +67,12 @@ CmdlineAnswer add_char(Window *w, int32_t key) {
 
 } // namespace
 
+void reset_cmdline_state() {
+    cmdline_chars[0] = 0;
+    cmdline_len = 0;
+    cmdline_literal = 0;
+}
+
 void cmdline_start(Window *w, char16_t prompt) {
     if (cmdline_len > 0) {
         show_error(w, u"Internal error: re-entered command line input mode");

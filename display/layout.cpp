@@ -238,6 +238,15 @@ CellSpot cell_of(const LayoutRules &r, const Measure &m, const char16_t *text, i
 
 } // namespace
 
+void reset_layout_cache() {
+    for (auto &set : cache)
+        for (Measure &m : set) {
+            forget_marks(&m);
+            m = Measure{};
+        }
+    last_rules = {-1, 0, 0, 0, 0, 0, 0};
+}
+
 // The walk must agree cell for cell with the screen update's row building,
 // or the cursor and the scrolling would aim at rows the line does not take.
 int line_layout(Window *window, const Line *line, int32_t index, CellSpot *spot) {

@@ -39,3 +39,6 @@ struct LayoutCounts {
     int64_t chars;
 };
 extern LayoutCounts layout_counts;
+
+// Forgets every measure, as a fresh editor has none.
+void reset_layout_cache();

@@ -33,6 +33,8 @@ void show_list(Window *w, const char16_t *format, const FormatArg *args, uint32_
 
 } // namespace
 
+void reset_message_state() { kept_message = nullptr; }
+
 // Messages may come before the first window exists (settings read at
 // start-up); there is nowhere to show them then.
 void show_message_list(Window *w, const char16_t *format, const FormatArg *args, uint32_t count) {

@@ -33,6 +33,10 @@ void show_moved_view_info(Window *window);
 // A key was typed: the messages shown before it have been seen.
 void message_key_typed();
 void forget_window_message(const Window *window);
+// No message kept, no command line typed, no display paged.
+void reset_message_state();
+void reset_cmdline_state();
+void reset_pager_state();
 void status_cursor(Window *window, bool clear);
 
 void cmdline_start(Window *window, char16_t prompt);

@@ -82,6 +82,15 @@ bool show_row_part(ScreenDriver *d, int row, int band) {
 
 } // namespace
 
+void reset_pager_state() {
+    display_source = nullptr;
+    display_width = 0;
+    display_total = 0;
+    display_list = 0;
+    display_line = nullptr;
+    display_waiting = 0;
+}
+
 void display_start(Window *w, DisplaySource source, uint32_t width, bool list) {
     // The listing draws straight onto the console, over what it shows.
     release_screen();

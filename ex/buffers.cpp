@@ -15,6 +15,14 @@
 
 ArgumentList argument_list = {nullptr, 0, 0};
 
+void reset_ex_state() {
+    for (int32_t i = 0; i < argument_list.count; i++) free_mem(argument_list.names[i]);
+    free_mem(argument_list.names);
+    argument_list = {nullptr, 0, 0};
+    free_mem(alternate_file.name);
+    alternate_file = {nullptr, 0};
+}
+
 namespace {
 
 constexpr unsigned LOADING_QUIET = MS_SCROLL | MS_REPORT | MS_FILEINFO;

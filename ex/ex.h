@@ -25,6 +25,13 @@ struct AlternateFile {
 };
 extern AlternateFile alternate_file;
 
+// No files given, no alternate file, no listing or command file under way:
+// the ex side of a fresh editor.
+void reset_ex_state();
+void reset_ex_output_state();
+void reset_print_state();
+void reset_source_state();
+
 // Makes the window current instead of reading its file a second time; the
 // file left becomes the alternate file.  Always true.
 bool go_to_window(Window *from, Window *to);

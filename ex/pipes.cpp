@@ -5,6 +5,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/windows.h"
+#include "ex/ex.h"
 #include "ex/filecmds.h"
 #include "normal/normal.h"
 #include "text/model.h"
@@ -60,6 +61,8 @@ void insert_output(Window *w, Line *chain, Line *line) {
 }
 
 } // namespace
+
+void reset_ex_output_state() { forget_output(); }
 
 void ex_read_command(Window *w, const char16_t *command, Line *line) {
     if (!line) line = w->cursor->line;

@@ -1,6 +1,7 @@
 // The commands that only show something: print, list and number through the
 // paged display, echo on the status row, and cd.
 #include "display/message.h"
+#include "ex/ex.h"
 #include "ex/parse.h"
 #include "text/growstring.h"
 #include "text/model.h"
@@ -15,6 +16,13 @@ bool print_numbered = false;
 GrowString numbered_line;
 
 } // namespace
+
+void reset_print_state() {
+    print_next = nullptr;
+    print_end = nullptr;
+    print_numbered = false;
+    gs_free(&numbered_line);
+}
 
 void ex_print(Window *w, Line *first, Line *last, bool numbered, bool list) {
     print_next = first ? first : w->cursor->line;

@@ -28,6 +28,8 @@ void run_stored(char16_t *area, int *length) {
 
 } // namespace
 
+void reset_source_state() { source_depth = 0; }
+
 bool ex_source(bool report, const char16_t *path) {
     if (source_depth >= MAX_SOURCE_DEPTH) {
         show_error(current_window, u"Too many nested source commands");

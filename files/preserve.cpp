@@ -101,6 +101,8 @@ CopyResult copy_in(Window *window, TempPlace place, char16_t **failed_name) {
 
 } // namespace
 
+void reset_preserve_state() { claims.clear(); }
+
 void preserve_discard(Buffer *buffer) {
     if (copy_is_ours(buffer)) file_delete(buffer->preserve_name);
 }

@@ -19,3 +19,5 @@ bool preserve_before_replace(Window *window);
 // the buffer put there (another buffer or session may have claimed the name
 // since, or someone planted a file there).
 void preserve_discard(Buffer *buffer);
+// No copy claimed by any buffer.
+void reset_preserve_state();

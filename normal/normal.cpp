@@ -26,6 +26,23 @@ int32_t repeat_state = 2;
 
 int32_t count_or_one() { return command_count > 0 ? command_count : 1; }
 
+void reset_normal_state() {
+    command_count = 0;
+    operator_count = 0;
+    pending_operator = 0;
+    operator_start = {nullptr, 0};
+    command_key = 0;
+    awaiting_argument = 0;
+    name_given = 0;
+    given_name = 0;
+    yank_name = u'@';
+    motion_type = MOTION_EXCLUSIVE;
+    gs_free(&repeat_text);
+    repeat_state = 2;
+    new_line_indent = 0;
+    reset_find_state();
+}
+
 namespace {
 
 void cancel() {

@@ -43,6 +43,9 @@ extern int32_t repeat_state;
 int normal_command(int32_t key);
 // The command's count, 1 when none was typed.
 int32_t count_or_one();
+// No command begun, nothing to repeat, no character to find again.
+void reset_normal_state();
+void reset_find_state();
 // The table entry of a key: the extended keys count only while "extendedkey"
 // is on; a key without an entry has a null handler and no flags.
 NormalCommand lookup_command(int32_t key);

@@ -209,6 +209,13 @@ char16_t partner_of(char16_t c) {
 
 } // namespace
 
+void reset_find_state() {
+    blank_delimited = false;
+    last_find_char = 0;
+    last_find_backward = false;
+    last_find_till = false;
+}
+
 int word_motion(int32_t key, int32_t) {
     Window *w = current_window;
     blank_delimited = std::iswupper(static_cast<wint_t>(key)) != 0;

@@ -58,6 +58,8 @@ inline const char16_t *const *param_words(ParamIndex i) {
 }
 
 void param_init();
+// No listing of the parameters under way.
+void reset_param_listing();
 // Stores without the change check and without the changed bit.  The integer
 // form serves boolean, numeric and enumeration kinds (list, when given,
 // replaces an enumeration's value names); the text form string and list kinds.

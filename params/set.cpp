@@ -157,6 +157,11 @@ uint32_t listing_width(const Window *w) {
 
 } // namespace
 
+void reset_param_listing() {
+    listing = {0, false, false};
+    gs_free(&listing_line);
+}
+
 int32_t param_parse_number(const char16_t **cursor) {
     const char16_t *c = *cursor;
     while (is_ascii_space(*c)) c++;

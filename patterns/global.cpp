@@ -122,6 +122,12 @@ void report_global(Window *w, int32_t total, char16_t command) {
 
 } // namespace
 
+void reset_global_state() {
+    pattern_release(listing.pattern);
+    gs_free(&listing.numbered);
+    listing = Listing{};
+}
+
 int32_t global_command(Window *w, Line *first, Line *last, const char16_t *argument, bool sense) {
     const char16_t *text = argument ? argument : empty_text;
     const char16_t *p = text[0] ? parse_pattern(text + 1, text[0], false) : nullptr;

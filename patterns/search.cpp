@@ -59,6 +59,14 @@ Position *match_from(Line *line, int32_t column, int32_t length) {
 
 } // namespace
 
+void reset_search_state() {
+    forget_fixed();
+    found = Position{nullptr, 0};
+    last_backward = false;
+    pattern_release(last_pattern);
+    last_pattern = nullptr;
+}
+
 Position *match_in_line(Line *line, int32_t column) { return match_from(line, column, text_length(line)); }
 
 Position *last_match_before(Line *line, int32_t column, int32_t limit) {

@@ -29,6 +29,11 @@ struct PatternRef {
 // The pattern that "n", "N", "~" and empty patterns reuse, or null.
 extern PatternRef *last_pattern;
 
+// No pattern searched for, substituted or listed yet.
+void reset_search_state();
+void reset_substitute_state();
+void reset_global_state();
+
 // Rewrites typed text in the dialect of "regextype" into the internal syntax,
 // stopping at the delimiter outside a set or at the end; cursor is left on
 // the delimiter (or the end).  Answers an owned string, or null.

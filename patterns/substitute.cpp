@@ -13,6 +13,13 @@
 PatternRef *last_subst_pattern = nullptr;
 char16_t *last_replacement = nullptr;
 
+void reset_substitute_state() {
+    pattern_release(last_subst_pattern);
+    last_subst_pattern = nullptr;
+    free_mem(last_replacement);
+    last_replacement = nullptr;
+}
+
 namespace {
 
 // dst takes a reference to src and lets go of what it held.

@@ -31,7 +31,7 @@ fi
 echo "== tests"
 run_suite build
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DQOM_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DQOM_SANITIZE=ON
 echo "== fuzz targets, a minute each, side by side"
 scripts/fuzz.sh 60
 echo "== Windows programs under Wine"

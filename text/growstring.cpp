@@ -236,6 +236,12 @@ bool splice_input(const char16_t *text, uint32_t n) {
 
 } // namespace
 
+void reset_stuff_state() {
+    gs_free(&stuffed);
+    stuff_point = 0;
+    stuff_open = false;
+}
+
 bool stuff_input_list(const char16_t *format, const FormatArg *args, uint32_t count) {
     gs_clear(&stuffed);
     bool ok = gs_format_list(&stuffed, format, args, count);

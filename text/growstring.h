@@ -153,3 +153,5 @@ template <typename... Args> bool stuff_input(FormatText<std::type_identity_t<Arg
     const FormatList<Args...> list(args...);
     return stuff_input_list(format.text, list.items, list.count);
 }
+// Nothing typed by the editor waiting.
+void reset_stuff_state();

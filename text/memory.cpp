@@ -6,6 +6,7 @@
 #include "console/platform.h"
 #include "display/message.h"
 #include "text/model.h"
+#include "text/packed.h"
 #include "text/records.h"
 #include "undo/undo.h"
 
@@ -106,4 +107,20 @@ void free_change(ChangeRecord *record) {
     if (!record) return;
     record->next = change_pool;
     change_pool = record;
+}
+
+void reset_model_state() {
+    current_window = nullptr;
+    current_buffer = nullptr;
+    heap_should_fail = nullptr;
+}
+
+void give_back_spare_memory() {
+    while (ChangeRecord *record = change_pool) {
+        change_pool = record->next;
+        free_mem(record);
+    }
+    while (release_spare_records()) {
+    }
+    forget_packing_block();
 }

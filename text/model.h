@@ -127,6 +127,12 @@ extern Window *current_window;
 extern Buffer *current_buffer;
 extern Line *line_pool;
 extern ChangeRecord *change_pool;
+// No window or buffer current, the heap's failure hook off.
+void reset_model_state();
+// The spare records and text room go back to the heap, so that what the
+// heap is asked for next is what a fresh editor would ask.  Records still
+// in use stay where they are.
+void give_back_spare_memory();
 
 // Memory.  Every failure has already been reported when these answer null.
 void *alloc_mem(size_t bytes);

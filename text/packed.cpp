@@ -42,6 +42,11 @@ char16_t *pack_text(size_t count) {
     return text;
 }
 
+void forget_packing_block() {
+    if (current_block && current_block->live == 0) free_aligned(current_block, TEXT_BLOCK_BYTES);
+    current_block = nullptr;
+}
+
 void unpack_text(char16_t *text) {
     TextBlock *block = block_of(text);
     if (--block->live > 0) return;

@@ -14,3 +14,6 @@ constexpr size_t LONGEST_PACKED = TEXT_BLOCK_BYTES / 16 / sizeof(char16_t);
 // LONGEST_PACKED) in the current block; null when memory ran out (reported).
 char16_t *pack_text(size_t count);
 void unpack_text(char16_t *text);
+// The next text starts a block of its own; the current one goes back to
+// the heap now if no text is left in it.
+void forget_packing_block();

@@ -128,6 +128,13 @@ void yank_put(Window *window, Position pos, bool before, char16_t name) {
 
 int32_t executions_since_key = 0;
 
+void reset_yank_state() {
+    for (YankBuffer &y : yank_buffers) yank_clear(&y);
+    execute_depth = 0;
+    executions_since_key = 0;
+    lines_delta = 0;
+}
+
 void yank_execute(Window *window, char16_t name, bool as_keys) {
     YankBuffer *y = yank_lookup(name);
     if (!y) {

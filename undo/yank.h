@@ -24,6 +24,8 @@ extern YankBuffer yank_buffers[YANK_BUFFER_COUNT];
 
 YankBuffer *yank_lookup(char16_t name);
 void yank_clear(YankBuffer *buffer);
+// Every buffer empty, nothing being executed.
+void reset_yank_state();
 void yank_shift_numbered();
 bool yank_store(Buffer *source, Position start, Position end, bool characterwise, char16_t name);
 bool yank_store_text(char16_t name, const char16_t *text, bool as_line);

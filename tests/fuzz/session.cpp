@@ -14,13 +14,11 @@
 #include "display/resize.h"
 #include "ex/ex.h"
 #include "files/codepage.h"
-#include "patterns/search.h"
 #include "tests/fuzz/sandbox.h"
 #include "tests/harness/keyname.h"
 #include "tests/harness/memconsole.h"
 #include "tests/harness/screen_setup.h"
 #include "text/model.h"
-#include "undo/yank.h"
 
 namespace {
 
@@ -87,21 +85,11 @@ void settle(void *) {
     dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
 }
 
-// What the last input left behind that the next start does not set again.
+// The windows and buffers the last input left; the next start puts back
+// the rest of what a fresh editor has (its maps, registers and patterns).
 void forget_last_editor() {
     if (current_window && sandbox_run(settle, nullptr) && current_window) close_all_windows();
-    command_maps = nullptr;
-    insert_maps = nullptr;
-    gs_clear(&typeahead);
-    gs_clear(&input_queue);
-    mode_matcher = MapMatcher{nullptr, 0, &typeahead, &input_queue};
-    input_state = STATE_NORMAL;
-    last_pattern = nullptr;
-    argument_list = ArgumentList{nullptr, 0, 0};
-    alternate_file = AlternateFile{nullptr, 0};
-    interrupted = 0;
-    // The registers outlive a buffer; an input must not put what another yanked.
-    for (YankBuffer &y : yank_buffers) yank_clear(&y);
+    reset_editor_state();
 }
 
 } // namespace

@@ -43,11 +43,9 @@ inline Window *open_mem_screen(int rows, int columns) {
     console_driver.insert_text = nullptr;
     console_driver.rows = console_rows;
     console_driver.columns = console_columns;
-    param_init();
+    reset_editor_state();
     UnicodeInit();
     message_state = 0xffff;
-    input_state = STATE_NORMAL;
-    window_count = 0;
     Window *w = new_screen_window(&console_driver);
     current_window = w;
     return w;

@@ -85,7 +85,7 @@ def main():
         for n in range(count):
             with open(os.path.join(folder, "s%04d.scn" % n), "w", encoding="utf-8") as f:
                 f.write(session(rng, STEADY_KEYS, STEADY_COMMANDS) if pace else session(rng))
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
         done = subprocess.run([runner] + pace + [folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                               env=env)
         out = done.stdout

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/cmdargs.h"
+#include "core/startup.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
 
@@ -32,7 +33,7 @@ std::u16string text(const char16_t *s) { return s ? std::u16string(s) : u"<none>
 
 class CommandLine : public ::testing::Test {
   protected:
-    void SetUp() override { param_init(); }
+    void SetUp() override { reset_editor_state(); }
 };
 
 TEST_F(CommandLine, UsageErrors) {

@@ -34,8 +34,6 @@ class Ex : public WindowTest {
     void TearDown() override {
         free_mem(current_buffer ? current_buffer->filename : nullptr);
         if (current_buffer) current_buffer->filename = nullptr;
-        free_mem(alternate_file.name);
-        alternate_file.name = nullptr;
         WindowTest::TearDown();
     }
     static int number_of(const Line *line) { return line ? static_cast<int>(line_number(line)) : NONE; }

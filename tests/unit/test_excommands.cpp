@@ -55,9 +55,7 @@ class ExCommands : public WindowTest {
 
     void TearDown() override {
         close_screen();
-        free_args();
-        free_mem(alternate_file.name);
-        alternate_file = {nullptr, 0};
+        reset_editor_state();
         EXPECT_EQ(chdir(old_dir), 0);
         std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
     }

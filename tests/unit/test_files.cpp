@@ -77,7 +77,6 @@ class Files : public StartedEditorTest<Files> {
 
     void TearDown() override {
         std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
-        heap_should_fail = nullptr;
         StartedEditorTest::TearDown();
     }
 

@@ -13,18 +13,7 @@ namespace {
 
 class Insert : public WindowTest {
   protected:
-    void SetUp() override {
-        open_screen(12, 40);
-        gs_clear(&input_queue);
-        gs_clear(&repeat_text);
-        repeat_state = 2;
-        yank_clear(yank_lookup(u'<'));
-    }
-
-    void TearDown() override {
-        gs_clear(&input_queue);
-        WindowTest::TearDown();
-    }
+    void SetUp() override { open_screen(12, 40); }
 
     void open_text(const std::vector<std::u16string> &lines) {
         Buffer *b = make_buffer(lines);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/input.h"
+#include "core/startup.h"
 #include "display/message.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
@@ -24,28 +25,13 @@ namespace {
 
 using MapList = std::vector<std::pair<std::u16string, std::u16string>>;
 
-void remove_all(MapEntry **list) {
-    while (*list) map_remove(list, (*list)->lhs);
-}
-
-void drain(GrowString *queue) {
-    gs_clear(queue);
-    queue->read_pos = 0;
-}
-
 class Keymap : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
 
     static void reset() {
-        remove_all(&command_maps);
-        remove_all(&insert_maps);
-        mode_matcher.node = nullptr;
-        mode_matcher.count = 0;
-        drain(&typeahead);
-        drain(&input_queue);
-        input_state = STATE_NORMAL;
+        reset_editor_state();
         param_store(P_REMAP, 0);
     }
 

@@ -57,10 +57,9 @@ bool always_fail(size_t) { return true; }
 
 class Model : public ::testing::Test {
   protected:
-    void SetUp() override { params[P_EDIT].value = 1; }
+    void SetUp() override { reset_editor_state(); }
     void TearDown() override {
-        heap_should_fail = nullptr;
-        params[P_EDIT].value = 1;
+        reset_editor_state();
         restore_pool();
     }
 };

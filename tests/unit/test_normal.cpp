@@ -24,18 +24,7 @@ struct Effect {
 
 class Normal : public WindowTest {
   protected:
-    void SetUp() override {
-        open_screen(ROWS, COLUMNS);
-        command_count = 0;
-        operator_count = 0;
-        pending_operator = 0;
-        awaiting_argument = 0;
-        name_given = 0;
-        yank_name = u'@';
-        gs_clear(&repeat_text);
-        repeat_state = 2;
-        gs_clear(&input_queue);
-    }
+    void SetUp() override { open_screen(ROWS, COLUMNS); }
 
     void TearDown() override {
         // The command line keeps its text between tests until it is erased.

@@ -29,8 +29,6 @@ class Pager : public WindowTest {
         open_screen(ROWS, COLUMNS);
         show(make_buffer({u"first", u"second"}));
         redraw_screen();
-        interrupted = 0;
-        report_interrupt = 0;
     }
     void key(int32_t k) { dispatch_event(InputEvent{EVENT_KEY, k}); }
     // The cells of one band of a row, trailing blanks cut.

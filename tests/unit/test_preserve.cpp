@@ -108,7 +108,7 @@ class Preserve : public ::testing::Test {
 
     void TearDown() override {
         close_screen();
-        keys_since_preserve = 0;
+        reset_editor_state();
         EXPECT_EQ(chdir(old_dir), 0);
         if (had_home)
             setenv("HOME", old_home.c_str(), 1);
@@ -127,12 +127,10 @@ class Preserve : public ::testing::Test {
         console_driver.insert_text = nullptr;
         console_driver.rows = console_rows;
         console_driver.columns = console_columns;
-        param_init();
+        reset_editor_state();
         param_store(P_CODEPAGE, 65001);
         UnicodeInit();
         message_state = 0xffff;
-        input_state = STATE_NORMAL;
-        window_count = 0;
         current_window = new_screen_window(&console_driver);
         current_buffer = new_buffer();
         attach_buffer(current_window, current_buffer);

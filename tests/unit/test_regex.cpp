@@ -17,11 +17,6 @@ class Regex : public WindowTest {
         open_screen(10, 80);
         show(make_buffer({u""}));
     }
-    void TearDown() override {
-        params[P_IGNORECASE].value = 0;
-        heap_should_fail = nullptr;
-        WindowTest::TearDown();
-    }
 
     // Compiles with pattern errors shown, the message row cleared first.
     RegexProgram *compile(const std::u16string &pattern) {

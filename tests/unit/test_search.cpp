@@ -11,22 +11,7 @@ namespace {
 
 class Search : public WindowTest {
   protected:
-    void SetUp() override {
-        open_screen(10, 40);
-        forget_patterns();
-    }
-    void TearDown() override {
-        forget_patterns();
-        WindowTest::TearDown();
-    }
-    void forget_patterns() {
-        pattern_release(last_pattern);
-        last_pattern = nullptr;
-        pattern_release(last_subst_pattern);
-        last_subst_pattern = nullptr;
-        free_mem(last_replacement);
-        last_replacement = nullptr;
-    }
+    void SetUp() override { open_screen(10, 40); }
     void load(const std::vector<std::u16string> &lines) { show(make_buffer(lines)); }
     std::string text(int n) { return utf8(line_at(window->buffer, static_cast<uint32_t>(n))->text); }
     // "line,column" of a search from line n, column c, or "none".

@@ -26,7 +26,7 @@ class TagsFile : public ::testing::Test {
     std::string dir;
 
     void SetUp() override {
-        param_init();
+        reset_editor_state();
         param_store(P_CODEPAGE, 65001);
         char tmpl[] = "/tmp/qom-tags-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -35,7 +35,7 @@ class TagsFile : public ::testing::Test {
 
     void TearDown() override {
         std::system(("rm -rf '" + dir + "'").c_str());
-        param_init();
+        reset_editor_state();
     }
 
     std::u16string write_tags(const std::string &bytes) const {
@@ -163,7 +163,6 @@ class TagLookup : public WindowTest {
     void TearDown() override {
         std::system(("rm -rf '" + dir + "'").c_str());
         WindowTest::TearDown();
-        param_init();
     }
 };
 

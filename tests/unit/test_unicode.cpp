@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/unicode.h"
+#include "core/startup.h"
 #include "params/params.h"
 
 namespace {
@@ -19,7 +20,7 @@ class Display : public ::testing::Test {
   protected:
     void SetUp() override {
         setlocale(LC_ALL, "C.UTF-8");
-        param_init();
+        reset_editor_state();
         UnicodeInit();
     }
 };

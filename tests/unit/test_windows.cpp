@@ -50,6 +50,15 @@ class Windows : public WindowTest {
     }
 
     void name(Window *w, const char16_t *file) { w->buffer->filename = dup_string(file); }
+
+    // A buffer's name is not its own to free: the editor's commands free it.
+    void TearDown() override {
+        for (Buffer *b : buffers) {
+            free_mem(b->filename);
+            b->filename = nullptr;
+        }
+        WindowTest::TearDown();
+    }
 };
 
 TEST_F(Windows, SplitGivesTheLowerHalfToTheNewWindow) {

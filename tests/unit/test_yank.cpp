@@ -34,19 +34,7 @@ std::string unread(GrowString *q) {
 
 class Yank : public EditingTest {
   protected:
-    void SetUp() override {
-        open_screen(24, 60);
-        for (YankBuffer &y : yank_buffers) yank_clear(&y);
-        gs_clear(&input_queue);
-        input_queue.read_pos = 0;
-    }
-
-    void TearDown() override {
-        for (YankBuffer &y : yank_buffers) yank_clear(&y);
-        gs_clear(&input_queue);
-        input_queue.read_pos = 0;
-        EditingTest::TearDown();
-    }
+    void SetUp() override { open_screen(24, 60); }
 
     Buffer *open(const std::vector<std::string> &texts) {
         Buffer *b = ascii_buffer(texts);

@@ -118,11 +118,7 @@ class WindowTest : public ::testing::Test {
         }
         for (Buffer *b : buffers) free_buffer(b);
         buffers.clear();
-        current_window = nullptr;
-        current_buffer = nullptr;
-        window_count = 0;
-        message_state = 0;
-        input_state = STATE_NORMAL;
+        reset_editor_state();
     }
 
     // Keys in the notation of tests/harness/keyname.h, through the whole
@@ -161,46 +157,32 @@ class EditingTest : public WindowTest {
     }
 };
 
-// One editor started over the in-memory console serves every test of a suite
-// (Suite names it, so that each suite has its own); what the editor's globals
-// held before is put back afterwards for the other suites.
+// An editor started over the in-memory console, as the program starts it,
+// for each test; it is closed and forgotten afterwards.  Suite names the
+// suite, whose static helpers reach the editor's window and buffer.
 template <typename Suite> class StartedEditorTest : public ::testing::Test {
   protected:
     static inline Window *window = nullptr;
     static inline Buffer *buffer = nullptr;
 
-    // On a console of the given size; the editor's window and buffer become current.
+    // On a console of the given size; the editor's window and buffer become
+    // current.  The start itself puts back the state a fresh editor has.
     void start_editor(int rows, int columns) {
-        saved_window = current_window;
-        saved_buffer = current_buffer;
-        saved_count = window_count;
-        saved_state = message_state;
         mem_screen_reset(mem_screen, rows, columns);
-        if (!window) {
-            unsetenv("QOMINIT");
-            char16_t name[] = u"qom";
-            char16_t *argv[] = {name, nullptr};
-            window = editor_start(1, argv);
-            buffer = current_buffer;
-        }
-        current_window = window;
-        current_buffer = buffer;
-        window_count = 1;
+        unsetenv("QOMINIT");
+        char16_t name[] = u"qom";
+        char16_t *argv[] = {name, nullptr};
+        window = editor_start(1, argv);
+        buffer = current_buffer;
         mem_screen->active = true;
     }
 
     void TearDown() override {
-        current_window = saved_window;
-        current_buffer = saved_buffer;
-        window_count = saved_count;
-        message_state = saved_state;
+        close_all_windows();
+        reset_editor_state();
+        window = nullptr;
+        buffer = nullptr;
     }
-
-  private:
-    Window *saved_window = nullptr;
-    Buffer *saved_buffer = nullptr;
-    int32_t saved_count = 0;
-    unsigned saved_state = 0;
 };
 
 // A file's bytes, written and read whole.
