@@ -266,12 +266,19 @@ TEST_F(Normal, DotAfterAPutFromANumberedBufferPutsFromTheNextOne) {
         {"\"0p.", {u"keep", u"d0", u"d0"}},  {"\"a3p.", {u"keep", u"x", u"x"}},
         {"\"13p.", {u"keep", u"d1", u"d2"}},
     };
-    for (char16_t n = u'0'; n <= u'9'; ++n)
-        yank_store_text(n, u16("d" + std::string(1, static_cast<char>(n))).c_str(), true);
-    yank_store_text(u'a', u"x", true);
-    yank_store_text(u'@', u"u", true);
-    expect_effects({u"keep"}, cases);
-    for (char16_t n : std::u16string(u"0123456789a@")) yank_clear(yank_lookup(n));
+    // Each case starts from a fresh editor, so each gets the buffers again.
+    for (const Effect &c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (char16_t n = u'0'; n <= u'9'; ++n)
+            yank_store_text(n, u16("d" + std::string(1, static_cast<char>(n))).c_str(), true);
+        yank_store_text(u'a', u"x", true);
+        yank_store_text(u'@', u"u", true);
+        open_text({u"keep"});
+        type(c.keys);
+        EXPECT_EQ(lines(), c.after);
+        EXPECT_EQ(mem_screen->beeps, 0);
+        restart();
+    }
 }
 
 TEST_F(Normal, DotBeforeAnyChangeDoesNothing) {
