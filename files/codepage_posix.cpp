@@ -43,6 +43,7 @@ const iconv_t NO_ICONV = reinterpret_cast<iconv_t>(-1);
 // one at a time, so one page at a time is enough.
 struct Converter {
     int32_t codepage = -1;
+    int32_t page = -1; // code page 0 resolved, or 0 for a character set of no number
     bool utf8 = false;
     bool ascii = false; // ASCII runs need no conversion
     iconv_t decoder = NO_ICONV;
@@ -74,6 +75,7 @@ Converter *converter_for(int32_t codepage) {
         page = locale_is_utf8() ? UTF8_PAGE : codepage_of_charset(name ? name : "");
         if (page == 0 && name) charset = name;
     }
+    cache.page = page;
     cache.utf8 = page == UTF8_PAGE;
     const PageName *entry = table_entry(page);
     cache.ascii = entry != nullptr;
@@ -176,6 +178,11 @@ CodecResult iconv_encode(Converter *cv, const char16_t *text, size_t count, bool
 }
 
 } // namespace
+
+bool codepage_spells_twice(int32_t codepage) {
+    Converter *cv = converter_for(codepage);
+    return cv->decoder != NO_ICONV && cv->encoder != NO_ICONV && page_spells_twice(static_cast<uint32_t>(cv->page));
+}
 
 bool codepage_usable(int32_t codepage) {
     Converter *cv = converter_for(codepage);
