@@ -73,8 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (after != bytes && !completed)
                     fault("the file came back changed", setting, read + "; then " + session_message(), bytes, after);
                 std::string message = session_message();
-                if (message.find("use ! to write anyway") != std::string::npos && !names_a_loss(message))
-                    fault("a refusal names no loss", setting, message);
+                if (message.find("use ! to write anyway") == std::string::npos) continue;
+                if (!names_a_loss(message)) fault("a refusal names no loss", setting, message);
+                // What the refusal guarded is real: the write it held back
+                // changes the file.
+                if (!session_ex("w!")) fault("the write ended the editor", setting, "");
+                if (!session_file("f", &after)) fault("the file is gone", setting, session_message());
+                if (after == bytes) fault("a refused write changed nothing", setting, message, bytes, after);
             }
         }
     }
