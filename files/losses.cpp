@@ -46,7 +46,7 @@ bool write_keeps_what_was_read(Window *window, const char16_t *path, bool force)
         return false;
     }
     if (buffer->form_flags & FORM_LOST_SPELLING) {
-        show_error(window, u"\"%s\" had characters that would be written in other bytes: use ! to write anyway", path);
+        show_error(window, u"\"%s\" had second spellings that are not kept: use ! to write anyway", path);
         return false;
     }
     return lone_ends_kept(window, path, buffer->form_lone_lf, u"LF") &&

@@ -18,7 +18,7 @@ const int CODEPAGES[] = {65001, 1252, 932, 936, 949, 950, 1251, 437};
 bool names_a_loss(const std::string &message) {
     return message.find("use ! to write anyway") != std::string::npos &&
            (message.find("null character") != std::string::npos || message.find("odd last byte") != std::string::npos ||
-            message.find("Ctrl-Z") != std::string::npos || message.find("in other bytes") != std::string::npos ||
+            message.find("Ctrl-Z") != std::string::npos || message.find("second spellings") != std::string::npos ||
             message.find("alone, not CR LF") != std::string::npos);
 }
 

@@ -1019,7 +1019,7 @@ struct SpellingCase {
 };
 
 TEST_F(Files, WritesThatWouldChangeTheBytesWaitForForce) {
-    const char *const spelling = " had characters that would be written in other bytes: use ! to write anyway";
+    const char *const spelling = " had second spellings that are not kept: use ! to write anyway";
     const SpellingCase cases[] = {
         {"932, NEC row 13 sign", 932, FORMAT_DOS, "a\x87\x90z\r\n", spelling, "a\x81\xe0z\r\n"},
         {"932, IBM extension kanji", 932, FORMAT_UNIX, "\xfa\x40\xed\x40\n", spelling, "\xfa\x40\xfa\x5c\n"},
