@@ -56,3 +56,6 @@ bool write_keeps_what_was_read(Window *window, const char16_t *path, bool force)
 // The buffer was written whole to the path; once that is its own file,
 // nothing of it is lost any more.
 void form_written(Buffer *buffer, const char16_t *path);
+// The buffer is to take another name: a file it names anew was never read,
+// so nothing of it is lost by writing it.
+void form_renamed(Buffer *buffer, const char16_t *path);

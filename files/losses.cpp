@@ -6,8 +6,9 @@
 // two ways, a line end of one terminator where the format writes two.
 //
 // These belong to the read: choosing another format or code page afterwards
-// leaves them standing, since the file on the disk still holds those bytes;
-// only a write of the whole buffer over it, or a new read, ends them.
+// leaves them standing, and so does deleting the text they were found in,
+// since the file on the disk still holds those bytes; only a write of the
+// whole buffer over it, a new read, or a new name for the buffer ends them.
 #include "display/message.h"
 #include "files/filestamp.h"
 #include "files/form.h"
@@ -53,9 +54,20 @@ bool write_keeps_what_was_read(Window *window, const char16_t *path, bool force)
            lone_ends_kept(window, path, buffer->form_lone_cr, u"CR");
 }
 
-void form_written(Buffer *buffer, const char16_t *path) {
-    if (!own_file(buffer, path)) return;
+namespace {
+
+void forget_losses(Buffer *buffer) {
     buffer->form_flags &= ~FORM_LOST;
     buffer->form_lost_nuls = 0;
     buffer->form_lone_cr = buffer->form_lone_lf = 0;
+}
+
+} // namespace
+
+void form_written(Buffer *buffer, const char16_t *path) {
+    if (own_file(buffer, path)) forget_losses(buffer);
+}
+
+void form_renamed(Buffer *buffer, const char16_t *path) {
+    if (!own_file(buffer, path)) forget_losses(buffer);
 }
