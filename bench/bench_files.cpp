@@ -1,6 +1,7 @@
 // Reading and writing a large text file: the time of each direction, per
 // byte too, and the peak memory of the process, for "unix"/"multibyte"
-// (UTF-8) and "dos"/"unicode"; then the write of a file over itself as :w
+// (UTF-8), "dos"/"unicode" and Japanese text in code page 932, which a read
+// also checks for characters a write would spell otherwise; then the write of a file over itself as :w
 // does it, replaced whole (one name) and in place (two names, which takes
 // the preserve copy first).  Each case runs in a child of its own, so that
 // the peak memory is that case's alone.
@@ -52,14 +53,22 @@ void make_file(const std::string &name) {
     std::fclose(f);
 }
 
+// About as many bytes, nearly all of them in two-byte characters of 932.
+void make_sjis_file(const std::string &name) {
+    FILE *f = std::fopen(name.c_str(), "wb");
+    for (int i = 0; i < LINES; i++)
+        std::fprintf(f, "%07d \x82\xa0\x82\xa2\x82\xa4\x8a\xbf\x8e\x9a\x83\x4a\x83\x5e\x83\x4a\x83\x69\x81\x42\n", i);
+    std::fclose(f);
+}
+
 void install(Buffer *buffer, Line *first) { replace_all_lines(buffer, first); }
 
-Window *start_editor() {
+Window *start_editor(int32_t codepage = 65001) {
     mem_screen_reset(mem_screen, 24, 80);
     char16_t name[] = u"qom";
     char16_t *argv[] = {name, nullptr};
     Window *window = editor_start(1, argv);
-    param_store(P_CODEPAGE, 65001);
+    param_store(P_CODEPAGE, codepage);
     return window;
 }
 
@@ -82,9 +91,9 @@ void convert(const std::string &source, const std::string &target, int32_t forma
 
 double nanoseconds_per_byte(double seconds, long bytes) { return bytes > 0 ? seconds * 1e9 / bytes : 0; }
 
-void run_case(const char *label, int32_t format, int32_t codetype, const std::string &source,
-              const std::string &target) {
-    Window *window = start_editor();
+void run_case(const char *label, int32_t format, int32_t codetype, const std::string &source, const std::string &target,
+              int32_t codepage = 65001) {
+    Window *window = start_editor(codepage);
     settings(format, codetype);
     std::u16string in = to_utf16(source), out = to_utf16(target);
     Line *first = nullptr, *last = nullptr;
@@ -136,16 +145,19 @@ int main() {
     std::string dir = "/tmp/qom-bench-files-" + std::to_string(getpid());
     std::system(("mkdir -p " + dir).c_str());
     setenv("HOME", dir.c_str(), 1); // where the preserve copies go
-    std::string unix_utf8 = dir + "/unix-utf8.txt", dos_utf16 = dir + "/dos-utf16.txt";
+    std::string unix_utf8 = dir + "/unix-utf8.txt", dos_utf16 = dir + "/dos-utf16.txt", sjis = dir + "/unix-932.txt";
     make_file(unix_utf8);
+    make_sjis_file(sjis);
     in_child([&] { convert(unix_utf8, dos_utf16, 2, CODE_UNICODE); });
-    for (const std::string &name : {unix_utf8, dos_utf16})
+    for (const std::string &name : {unix_utf8, dos_utf16, sjis})
         std::printf("%s: %ld bytes\n", name.c_str(), file_size(name));
     in_child([&] { run_case("unix/multibyte", 5, CODE_MULTIBYTE, unix_utf8, dir + "/out1.txt"); });
     in_child([&] { run_case("dos/unicode", 2, CODE_UNICODE, dos_utf16, dir + "/out2.txt"); });
-    std::printf("written back byte for byte: unix/multibyte %s, dos/unicode %s\n",
+    in_child([&] { run_case("unix/932", 5, CODE_MULTIBYTE, sjis, dir + "/out3.txt", 932); });
+    std::printf("written back byte for byte: unix/multibyte %s, dos/unicode %s, unix/932 %s\n",
                 same_bytes(unix_utf8, dir + "/out1.txt") ? "yes" : "NO",
-                same_bytes(dos_utf16, dir + "/out2.txt") ? "yes" : "NO");
+                same_bytes(dos_utf16, dir + "/out2.txt") ? "yes" : "NO",
+                same_bytes(sjis, dir + "/out3.txt") ? "yes" : "NO");
     rewrite_case("over itself, replaced", unix_utf8, dir + "/again.txt", false);
     rewrite_case("over itself, in place", unix_utf8, dir + "/again.txt", true);
     std::system(("rm -rf " + dir).c_str());

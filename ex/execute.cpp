@@ -10,6 +10,7 @@
 #include "ex/ex.h"
 #include "ex/filecmds.h"
 #include "ex/parse.h"
+#include "files/form.h"
 #include "files/preserve.h"
 #include "normal/normal.h"
 #include "normal/operators.h"
@@ -73,11 +74,12 @@ void set_file_name(Window *w, const char16_t *name) {
     if (name) {
         char16_t *copy = dup_string(name);
         if (!copy) return;
+        // A file under the new name is not one the buffer read.
+        form_renamed(b, copy);
         free_mem(b->filename);
         b->filename = copy;
         free_mem(b->preserve_name);
         b->preserve_name = nullptr;
-        // A file under the new name is not one the buffer read.
         b->disk = FileStamp{};
     }
     show_file_info(w);

@@ -1,6 +1,7 @@
 // The change check of "codepage": only a code page the system can convert
 // with may govern multibyte files.  Beside it, what is the same on every
-// platform: the test of whether a text can be written in a code page, and
+// platform: the test of whether a text can be written in a code page, the
+// test of whether it would be written in the bytes it was read from, and
 // the copying of ASCII runs that need no conversion.
 #include "files/codepage.h"
 
@@ -43,6 +44,23 @@ bool codepage_encodable(int32_t codepage, const char16_t *text, size_t count) {
         done += r.read;
     }
     return true;
+}
+
+bool page_spells_twice(uint32_t page) { return page == 932 || page == 936 || page == 949 || page == 950; }
+
+// A block at a time through a scratch area; the first difference ends it.
+bool codepage_spelled_alike(int32_t codepage, const unsigned char *bytes, size_t count, const char16_t *units,
+                            size_t length) {
+    unsigned char scratch[1024];
+    size_t done = 0, compared = 0;
+    while (done < length) {
+        CodecResult r = codepage_encode(codepage, units + done, length - done, true, scratch, sizeof scratch);
+        if (r.read == 0 || r.written > count - compared) return false;
+        if (std::memcmp(scratch, bytes + compared, r.written) != 0) return false;
+        done += r.read;
+        compared += r.written;
+    }
+    return compared == count;
 }
 
 // Eight at a time where the units lie in memory low byte first: one test of

@@ -25,6 +25,14 @@ CodecResult codepage_encode(int32_t codepage, const char16_t *text, size_t count
                             size_t room);
 // Whether every character of the text can be written in the code page.
 bool codepage_encodable(int32_t codepage, const char16_t *text, size_t count);
+// Whether the code page gives some characters two byte sequences, of which
+// a write gives only the one the conversion prefers: 932, 936, 949, 950.
+bool codepage_spells_twice(int32_t codepage);
+// ... of the page number itself, code page 0 resolved.
+bool page_spells_twice(uint32_t page);
+// Whether the units decoded from the bytes encode back to those same bytes.
+bool codepage_spelled_alike(int32_t codepage, const unsigned char *bytes, size_t count, const char16_t *units,
+                            size_t length);
 // Whether this layer can convert with the code page at all.
 bool codepage_usable(int32_t codepage);
 // Whether a byte below 0x80 is always the ASCII character of its own, in

@@ -43,6 +43,7 @@ const iconv_t NO_ICONV = reinterpret_cast<iconv_t>(-1);
 // one at a time, so one page at a time is enough.
 struct Converter {
     int32_t codepage = -1;
+    int32_t page = -1; // code page 0 resolved, or 0 for a character set of no number
     bool utf8 = false;
     bool ascii = false; // ASCII runs need no conversion
     iconv_t decoder = NO_ICONV;
@@ -74,6 +75,7 @@ Converter *converter_for(int32_t codepage) {
         page = locale_is_utf8() ? UTF8_PAGE : codepage_of_charset(name ? name : "");
         if (page == 0 && name) charset = name;
     }
+    cache.page = page;
     cache.utf8 = page == UTF8_PAGE;
     const PageName *entry = table_entry(page);
     cache.ascii = entry != nullptr;
@@ -94,6 +96,61 @@ size_t byte_run_end(const Converter *cv, const unsigned char *bytes, size_t pos,
     return end;
 }
 
+enum StepResult { STEP_DONE, STEP_INVALID, STEP_WAITS, STEP_NO_ROOM };
+
+// The character at the front of the bytes, converted alone: the shortest
+// run of bytes the converter takes whole and gives units for.
+StepResult decode_one(Converter *cv, const unsigned char *bytes, size_t count, char16_t *out, size_t room, size_t *read,
+                      size_t *written) {
+    constexpr size_t LONGEST = 4;
+    bool waits = false;
+    for (size_t length = 1; length <= LONGEST && length <= count; length++) {
+        iconv(cv->decoder, nullptr, nullptr, nullptr, nullptr);
+        char16_t units[4];
+        char *in = reinterpret_cast<char *>(const_cast<unsigned char *>(bytes));
+        char *o = reinterpret_cast<char *>(units);
+        size_t in_left = length, o_left = sizeof units;
+        size_t r = iconv(cv->decoder, &in, &in_left, &o, &o_left);
+        int error = errno;
+        if (r == static_cast<size_t>(-1) && error == EINVAL) {
+            if (length == count && count < LONGEST) waits = true; // the character may go on after these bytes
+            continue;
+        }
+        if (r == static_cast<size_t>(-1)) break;
+        iconv(cv->decoder, nullptr, nullptr, &o, &o_left); // a character held back to combine
+        size_t made = (sizeof units - o_left) / sizeof(char16_t);
+        if (in_left != 0 || made == 0) break;
+        if (made > room) return STEP_NO_ROOM;
+        std::memcpy(out, units, made * sizeof(char16_t));
+        *read = length, *written = made;
+        return STEP_DONE;
+    }
+    iconv(cv->decoder, nullptr, nullptr, nullptr, nullptr);
+    return waits ? STEP_WAITS : STEP_INVALID;
+}
+
+// After an error the place iconv stopped at is not always where the bad
+// bytes begin: glibc's CP949 takes A2 E8 whole, gives nothing and reports
+// the error after it.  The run is converted again from its start a
+// character at a time, up to that place, and a byte that begins no
+// character becomes an escape, so that every byte read is in the text.
+// False when the block ends first.
+bool decode_singly(Converter *cv, const unsigned char *bytes, size_t stop, size_t end, bool complete, char16_t *out,
+                   size_t room, size_t *pos, size_t *w) {
+    do {
+        if (*w >= room) return false;
+        size_t read = 0, written = 0;
+        StepResult step = decode_one(cv, bytes + *pos, end - *pos, out + *w, room - *w, &read, &written);
+        if (step == STEP_NO_ROOM || (step == STEP_WAITS && !complete)) return false;
+        if (step == STEP_DONE) {
+            *pos += read, *w += written;
+        } else {
+            out[(*w)++] = escape_byte(bytes[(*pos)++]);
+        }
+    } while (*pos < stop && *pos < end);
+    return true;
+}
+
 CodecResult iconv_decode(Converter *cv, const unsigned char *bytes, size_t count, bool last, char16_t *out,
                          size_t room) {
     size_t pos = 0, w = 0;
@@ -102,7 +159,7 @@ CodecResult iconv_decode(Converter *cv, const unsigned char *bytes, size_t count
             out[w++] = bytes[pos++];
             continue;
         }
-        size_t end = byte_run_end(cv, bytes, pos, count);
+        size_t end = byte_run_end(cv, bytes, pos, count), start = pos, start_w = w;
         char *in = reinterpret_cast<char *>(const_cast<unsigned char *>(bytes + pos));
         size_t in_left = end - pos;
         char *o = reinterpret_cast<char *>(out + w);
@@ -114,9 +171,9 @@ CodecResult iconv_decode(Converter *cv, const unsigned char *bytes, size_t count
         if (r != static_cast<size_t>(-1)) continue;
         if (error == E2BIG) break;
         if (error == EINVAL && end == count && !last) break; // the rest comes with the next block
-        iconv(cv->decoder, nullptr, nullptr, nullptr, nullptr);
-        if (w >= room) break;
-        out[w++] = escape_byte(bytes[pos++]);
+        size_t stop = pos;
+        pos = start, w = start_w;
+        if (!decode_singly(cv, bytes, stop, end, last || end < count, out, room, &pos, &w)) break;
     }
     return {pos, w, true};
 }
@@ -176,6 +233,11 @@ CodecResult iconv_encode(Converter *cv, const char16_t *text, size_t count, bool
 }
 
 } // namespace
+
+bool codepage_spells_twice(int32_t codepage) {
+    Converter *cv = converter_for(codepage);
+    return cv->decoder != NO_ICONV && cv->encoder != NO_ICONV && page_spells_twice(static_cast<uint32_t>(cv->page));
+}
 
 bool codepage_usable(int32_t codepage) {
     Converter *cv = converter_for(codepage);

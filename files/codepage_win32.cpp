@@ -136,6 +136,11 @@ bool encode_run(const PageInfo *pi, const char16_t *text, size_t count, unsigned
 
 bool codepage_usable(int32_t codepage) { return page_info(codepage)->usable; }
 
+bool codepage_spells_twice(int32_t codepage) {
+    PageInfo *pi = page_info(codepage);
+    return pi->usable && !pi->utf8 && page_spells_twice(pi->page);
+}
+
 // Unusable pages read bytes as escapes and write as UTF-8: ASCII stays.
 bool codepage_keeps_ascii(int32_t codepage) {
     PageInfo *pi = page_info(codepage);

@@ -21,7 +21,7 @@ void make_known(Buffer *buffer) {
 
 } // namespace
 
-FileForm default_form() { return {param_value(P_FORMAT), param_value(P_CODETYPE), 0, 0}; }
+FileForm default_form() { return {param_value(P_FORMAT), param_value(P_CODETYPE), 0, 0, 0, 0}; }
 
 int32_t reading_format() {
     int32_t format = param_value(P_FORMAT);
@@ -60,6 +60,8 @@ void buffer_take_form(Buffer *buffer, const FileForm &form) {
     buffer->form_format = form.format;
     buffer->form_codetype = form.codetype;
     buffer->form_lost_nuls = form.lost_nuls;
+    buffer->form_lone_cr = form.lone_cr;
+    buffer->form_lone_lf = form.lone_lf;
 }
 
 void buffer_set_format(Buffer *buffer, int32_t format) {

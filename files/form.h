@@ -13,7 +13,8 @@ constexpr uint32_t FORM_KNOWN = 1;          // format and code type hold
 constexpr uint32_t FORM_BIG_ENDIAN = 2;     // unicode with the high byte first
 constexpr uint32_t FORM_LOST_ODD_BYTE = 4;  // the lone last byte of a UTF-16 file
 constexpr uint32_t FORM_LOST_AFTER_EOF = 8; // what followed the end-of-file character
-constexpr uint32_t FORM_LOST = FORM_LOST_ODD_BYTE | FORM_LOST_AFTER_EOF;
+constexpr uint32_t FORM_LOST_SPELLING = 16; // a character the code page would write in other bytes
+constexpr uint32_t FORM_LOST = FORM_LOST_ODD_BYTE | FORM_LOST_AFTER_EOF | FORM_LOST_SPELLING;
 
 // What a read found out about a file.
 struct FileForm {
@@ -21,6 +22,10 @@ struct FileForm {
     int32_t codetype;
     uint32_t flags; // FORM_BIG_ENDIAN and the FORM_LOST_* bits
     int32_t lost_nuls;
+    // Lines ended by CR alone and by LF alone under a format that wants
+    // both, which a write ends with both.
+    int32_t lone_cr;
+    int32_t lone_lf;
 };
 
 // A file that shows no line end of its own (a new file, an empty one, one
@@ -51,3 +56,6 @@ bool write_keeps_what_was_read(Window *window, const char16_t *path, bool force)
 // The buffer was written whole to the path; once that is its own file,
 // nothing of it is lost any more.
 void form_written(Buffer *buffer, const char16_t *path);
+// The buffer is to take another name: a file it names anew was never read,
+// so nothing of it is lost by writing it.
+void form_renamed(Buffer *buffer, const char16_t *path);

@@ -57,6 +57,9 @@ size_t decode_multibyte(TextFile *f, size_t count, bool last) {
         size_t end = ascii ? ascii_pair_after(f->bytes, pos, count) : count;
         CodecResult r =
             codepage_decode(page, f->bytes + pos, end - pos, last || end < count, f->units + w, TEXT_BLOCK - w);
+        if (f->spelled_twice && !f->other_spelling &&
+            !codepage_spelled_alike(page, f->bytes + pos, r.read, f->units + w, r.written))
+            f->other_spelling = true;
         pos += r.read, w += r.written;
         if (pos < end) break; // a character the next block completes, or no room left
     }
@@ -150,6 +153,10 @@ TextFile *new_handle(FILE *stream, int32_t codetype, bool big_endian, bool writi
     f->to_disk = false;
     f->big_endian = big_endian && codetype == CODE_UNICODE;
     f->odd_byte = false;
+    // Only a reader pays for the look at how characters are spelled, and
+    // only in the pages that spell some twice.
+    f->spelled_twice = !writing && codepage_spells_twice(f->codepage);
+    f->other_spelling = false;
     return f;
 }
 

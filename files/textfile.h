@@ -21,13 +21,15 @@ struct TextFile {
     int32_t pending;  // reading: bytes at the block's front not yet converted (a character cut
                       // by the end of the last block, or a block not yet converted)
     bool writing;
-    bool at_end;       // the stream has given its last byte
-    bool failed;       // a write did not store every byte
-    size_t bytes_held; // writing: encoded bytes at the block's front not yet written
-    size_t unstarted;  // writing: bytes written since the disk was last asked to take them
-    bool to_disk;      // ... and whether to ask it as the file grows (the file will be synced)
-    bool big_endian;   // unicode with the high byte first (the mark FE FF)
-    bool odd_byte;     // reading unicode: the file ended in a lone byte, which is no character
+    bool at_end;         // the stream has given its last byte
+    bool failed;         // a write did not store every byte
+    size_t bytes_held;   // writing: encoded bytes at the block's front not yet written
+    size_t unstarted;    // writing: bytes written since the disk was last asked to take them
+    bool to_disk;        // ... and whether to ask it as the file grows (the file will be synced)
+    bool big_endian;     // unicode with the high byte first (the mark FE FF)
+    bool odd_byte;       // reading unicode: the file ended in a lone byte, which is no character
+    bool spelled_twice;  // reading: the code page has characters of two byte sequences ...
+    bool other_spelling; // ... and one read here would be written in the other
     size_t unit_pos;
     size_t unit_count;
     unsigned char bytes[TEXT_BLOCK];

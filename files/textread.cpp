@@ -41,6 +41,8 @@ struct LineReader {
     ReadState state;
     int32_t chars;
     int32_t nuls;
+    int32_t lone_cr; // lines ended by one terminator where the format in force wants two
+    int32_t lone_lf;
     bool incomplete;
     bool terminated; // some line ended with a terminator: the file shows its format
     bool after_eof;  // text followed the end-of-file character
@@ -143,10 +145,14 @@ void go_by(LineReader *r, int32_t format) {
 }
 
 // A switch of format on the first line changes the characters that matter.
+// A line the terminator ends alone under the two-character format still in
+// force comes back with both, which a write over the file must not do
+// unasked.  The formats that take either alone are the CR LF ones.
 bool find_single(LineReader *r, int32_t c) {
     int32_t single = format_find_single(c);
     if (single < 0) return false;
     if (r->detect) go_by(r, single);
+    if (r->rules.second_terminator != -1) (c == '\r' ? r->lone_cr : r->lone_lf)++;
     return true;
 }
 
@@ -254,7 +260,10 @@ FileForm found_form(const LineReader *r) {
     if (r->file->big_endian) form.flags |= FORM_BIG_ENDIAN;
     if (r->file->odd_byte) form.flags |= FORM_LOST_ODD_BYTE;
     if (r->after_eof) form.flags |= FORM_LOST_AFTER_EOF;
+    if (r->file->other_spelling) form.flags |= FORM_LOST_SPELLING;
     form.lost_nuls = r->nuls;
+    form.lone_cr = r->lone_cr;
+    form.lone_lf = r->lone_lf;
     return form;
 }
 

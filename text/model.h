@@ -91,6 +91,8 @@ struct Buffer {
     int32_t form_format;
     int32_t form_codetype;
     int32_t form_lost_nuls;
+    int32_t form_lone_cr;
+    int32_t form_lone_lf;
     // Keeping the file safe when it is written.
     bool no_lines;  // the one line is a placeholder: nothing was read or typed
     FileStamp disk; // what the last read or write of filename found

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Files and their names with the Windows program under Wine: hidden and
 # system files written in place with their attributes kept, names typed in
-# double quotes, names that hold cmd.exe syntax, two names of one file, code
-# page 0, and paths longer than the old limit of 260 characters, the help
-# file's among them.  Wine needs a console, so the program runs in a
+# double quotes, names that hold cmd.exe syntax, code page 0, writes that
+# wait for ! over bytes a write would change, two names of one file, and
+# paths longer than the old limit of 260 characters, the help file's among
+# them.  Wine needs a console, so the program runs in a
 # detached tmux pane of 80x25.
 #
 #   tests/e2e/wine_files.sh path/to/qom.exe
@@ -100,6 +101,27 @@ tm capture-pane -p -t qom | grep -q 'codepage=0' || fail "codepage is not 0"
 keys Enter Enter ':w! ansi2' Enter ':q' Enter
 wait_status 0
 cmp -s "$cwd/ansi" "$cwd/ansi2" || fail "code page 0 did not write the bytes back"
+
+# Code page 932 spells some characters two ways and writes only the one it
+# prefers, and a lone LF of a CR LF file comes back as CR LF: a write over
+# such a file waits for !, and until then the file stays as it was.
+printf 'a\207\220\r\n' >"$cwd/twice"
+start "$cwd" -s cp=932 twice
+wait_row 24 '"twice" [multibyte,dos] 1/4'
+keys 'Ax' Escape 'ZZ'
+wait_row 24 '"twice" had second spellings that are not kept: use ! to write anyway'
+same_bytes "$cwd/twice" 'a\207\220\r\n'
+keys ':wq!' Enter
+wait_status 0
+same_bytes "$cwd/twice" 'a\201\340x\r\n'
+printf 'a\r\nb\nc\r\n' >"$cwd/lone"
+start "$cwd" lone
+wait_row 24 '"lone" [multibyte,dos] 3/8'
+keys ':w' Enter
+wait_row 24 '"lone" had 1 line ended by LF alone, not CR LF: use ! to write anyway'
+keys ':q!' Enter
+wait_status 0
+same_bytes "$cwd/lone" 'a\r\nb\nc\r\n'
 
 # Two names of one file are one buffer: letters in either case, either
 # slash, and the absolute name, for a file that is there and one that is not

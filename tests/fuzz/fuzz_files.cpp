@@ -5,12 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "files/codepage.h"
-#include "files/format.h"
 #include "tests/fuzz/session.h"
-#include "text/model.h"
 
 namespace {
 
@@ -22,7 +18,8 @@ const int CODEPAGES[] = {65001, 1252, 932, 936, 949, 950, 1251, 437};
 bool names_a_loss(const std::string &message) {
     return message.find("use ! to write anyway") != std::string::npos &&
            (message.find("null character") != std::string::npos || message.find("odd last byte") != std::string::npos ||
-            message.find("Ctrl-Z") != std::string::npos);
+            message.find("Ctrl-Z") != std::string::npos || message.find("second spellings") != std::string::npos ||
+            message.find("alone, not CR LF") != std::string::npos);
 }
 
 std::string shown(const std::string &bytes) {
@@ -46,31 +43,6 @@ std::string shown(const std::string &bytes) {
     std::abort();
 }
 
-std::u16string decoded(int codepage, const std::string &bytes) {
-    std::u16string out(bytes.size() + 4, u'\0');
-    CodecResult r = codepage_decode(codepage, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), true,
-                                    out.data(), out.size());
-    out.resize(r.written);
-    return out;
-}
-
-// Code pages 932, 936, 949 and 950 give a few characters two byte sequences
-// each, and such a character is written back in the one the conversion
-// prefers.  Not mended yet: until it is, the text at least must read back
-// the same.
-bool other_bytes_same_text(int codepage, const std::string &read, const std::string &bytes, const std::string &after) {
-    if (codepage != 932 && codepage != 936 && codepage != 949 && codepage != 950) return false;
-    if (read.find("[multibyte,") == std::string::npos) return false;
-    std::u16string before = decoded(codepage, bytes), now = decoded(codepage, after);
-    return now.size() >= before.size() && now.size() <= before.size() + 2 && now.compare(0, before.size(), before) == 0;
-}
-
-std::vector<std::u16string> buffer_lines() {
-    std::vector<std::u16string> lines;
-    for (Line *l : lines_from(current_buffer->first, current_buffer->tail)) lines.emplace_back(l->text);
-    return lines;
-}
-
 } // namespace
 
 // The input's first byte picks the format, code type and code page (all
@@ -90,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 std::ofstream("f", std::ios::binary | std::ios::trunc) << bytes;
                 if (!session_ex("set " + setting) || !session_ex("e! f")) fault("the editor ended", setting, "");
                 std::string read = session_message();
-                std::vector<std::u16string> lines = buffer_lines();
                 if (!session_ex("w")) fault("the write ended the editor", setting, "");
                 std::string after;
                 if (!session_file("f", &after)) fault("the file is gone", setting, session_message());
@@ -99,19 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 bool completed = read.find("(incomplete last line)") != std::string::npos &&
                                  after.size() > bytes.size() && after.size() <= bytes.size() + 4 &&
                                  after.compare(0, bytes.size(), bytes) == 0;
-                // Where either terminator alone also ends a line, a line ended
-                // by it alone comes back with the format's own.  Not mended
-                // yet: until it is, the lines at least must read back the same.
-                bool same_lines = false;
-                if (after != bytes && text_formats[format_index].fallback) {
-                    if (!session_ex("e! f")) fault("the editor ended", setting, "");
-                    same_lines = buffer_lines() == lines;
-                }
-                if (after != bytes && !completed && !same_lines && !other_bytes_same_text(codepage, read, bytes, after))
+                if (after != bytes && !completed)
                     fault("the file came back changed", setting, read + "; then " + session_message(), bytes, after);
                 std::string message = session_message();
-                if (message.find("use ! to write anyway") != std::string::npos && !names_a_loss(message))
-                    fault("a refusal names no loss", setting, message);
+                if (message.find("use ! to write anyway") == std::string::npos) continue;
+                if (!names_a_loss(message)) fault("a refusal names no loss", setting, message);
+                // What the refusal guarded is real: the write it held back
+                // changes the file.
+                if (!session_ex("w!")) fault("the write ended the editor", setting, "");
+                if (!session_file("f", &after)) fault("the file is gone", setting, session_message());
+                if (after == bytes) fault("a refused write changed nothing", setting, message, bytes, after);
             }
         }
     }

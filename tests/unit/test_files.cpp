@@ -871,9 +871,18 @@ TEST_F(Files, InvalidBytesRoundTrip) {
     ASSERT_TRUE(write("lead2"));
     EXPECT_EQ(file_bytes("lead2"), file_bytes("lead"));
 
+    // A pair glibc's CP949 takes without giving a character for it.
+    param_store(P_CODEPAGE, 949);
+    put_file("swallowed", "\xa2\xe8x\xa2\xe6 \xa2\xe8\n");
+    ASSERT_EQ(read("swallowed", &lines), 1);
+    EXPECT_EQ(shown(lines[0]), "<DCA2><DCE8>x<20AC> <DCA2><DCE8>");
+    install(lines);
+    ASSERT_TRUE(write("swallowed2"));
+    EXPECT_EQ(file_bytes("swallowed2"), file_bytes("swallowed"));
+
     // Every byte value but NUL, in a pseudo-random file, in several pages.
-    // (Not 932, 949 or 950: some of their valid pairs are second spellings
-    // of characters that have a first one, and are written back in the first.)
+    // (Not 932 or 950: some of their valid pairs are second spellings of
+    // characters that have a first one, and are written back in the first.)
     std::string noise;
     uint32_t seed = 12345;
     for (int i = 0; i < 300000; i++) {
@@ -883,7 +892,7 @@ TEST_F(Files, InvalidBytesRoundTrip) {
     }
     noise += '\n';
     put_file("noise", noise);
-    for (int32_t codepage : {65001, 1252, 1251, 936, 20127, 28591, 866}) {
+    for (int32_t codepage : {65001, 1252, 1251, 936, 949, 20127, 28591, 866}) {
         param_store(P_CODEPAGE, codepage);
         ASSERT_GT(read("noise", &lines), 0) << codepage;
         install(lines);
@@ -994,3 +1003,70 @@ TEST_F(Files, CodePagesAgreeWithTheParameterCheck) {
 }
 
 } // namespace
+
+// A write over the file a buffer was read from, of bytes that would not be
+// the file's own: a character the code page spells two ways, of which a
+// write gives only the one it prefers, or a line end of one terminator where
+// the format writes two.  Refused with what would change, the file left as
+// it was; with ! it is written, and after that the buffer and the file agree.
+struct SpellingCase {
+    const char *what;
+    int32_t codepage;
+    int32_t format;
+    std::string bytes;
+    const char *refusal; // after the file name, or nullptr for a plain write
+    std::string forced;  // the file after a write with !
+};
+
+TEST_F(Files, WritesThatWouldChangeTheBytesWaitForForce) {
+    const char *const spelling = " had second spellings that are not kept: use ! to write anyway";
+    const SpellingCase cases[] = {
+        {"932, NEC row 13 sign", 932, FORMAT_DOS, "a\x87\x90z\r\n", spelling, "a\x81\xe0z\r\n"},
+        {"932, IBM extension kanji", 932, FORMAT_UNIX, "\xfa\x40\xed\x40\n", spelling, "\xfa\x40\xfa\x5c\n"},
+        {"950, a second hanzi", 950, FORMAT_DOS, "\xa4\xa4\xa2\xcc\r\n", spelling, "\xa4\xa4\xa4\x51\r\n"},
+        {"932, the preferred spelling", 932, FORMAT_DOS, "a\x81\xe0z\x82\xa0\r\n", nullptr, ""},
+        {"932, a lead byte alone", 932, FORMAT_DOS, "\x87 \x82\r\n", nullptr, ""},
+        {"950, ordinary", 950, FORMAT_DOS, "\xa4\x51\xa4\xa4\r\n", nullptr, ""},
+        {"936, ordinary", 936, FORMAT_DOS, "\xba\xba\x80\r\n", nullptr, ""},
+        {"949, ordinary", 949, FORMAT_DOS, "\xc7\xd1\xb1\xdb\r\n", nullptr, ""},
+        {"dos, a lone LF", 65001, FORMAT_DOS, "a\r\nb\nc\r\n",
+         " had 1 line ended by LF alone, not CR LF: use ! to write anyway", "a\r\nb\r\nc\r\n"},
+        {"dos, two lone CRs", 65001, FORMAT_DOS, "a\r\nb\rc\rd\r\n",
+         " had 2 lines ended by CR alone, not CR LF: use ! to write anyway", "a\r\nb\r\nc\r\nd\r\n"},
+        {"tos, a lone LF", 65001, FORMAT_TOS, "a\r\nb\n",
+         " had 1 line ended by LF alone, not CR LF: use ! to write anyway", "a\r\nb\r\n"},
+        {"dos, both lone", 65001, FORMAT_DOS, "a\r\nb\rc\n",
+         " had 1 line ended by LF alone, not CR LF: use ! to write anyway", "a\r\nb\r\nc\r\n"},
+        {"dos, CR LF throughout", 65001, FORMAT_DOS, "a\r\n\r\nb\r\n", nullptr, ""},
+        {"dos, the first line makes it unix", 65001, FORMAT_DOS, "a\nb\r\nc\n", nullptr, ""},
+        {"unix, a CR is text", 65001, FORMAT_UNIX, "a\rb\r\n", nullptr, ""},
+    };
+    std::u16string own = path("f");
+    for (const SpellingCase &c : cases) {
+        fresh_start();
+        set_format(c.format);
+        param_store(P_CODEPAGE, c.codepage);
+        put_file("f", c.bytes);
+        free_mem(buffer->filename);
+        buffer->filename = dup_string(own.c_str());
+        Lines lines;
+        ASSERT_GT(read("f", &lines), 0) << c.what;
+        install(lines);
+        if (!c.refusal) {
+            EXPECT_TRUE(write("f")) << c.what << ": " << short_message();
+            EXPECT_EQ(file_bytes("f"), c.bytes) << c.what;
+            continue;
+        }
+        // Another file is no loss; the file itself waits.
+        EXPECT_TRUE(write("g")) << c.what;
+        EXPECT_EQ(file_bytes("g"), c.forced) << c.what;
+        EXPECT_FALSE(write("f")) << c.what;
+        EXPECT_EQ(short_message(), "\"f\"" + std::string(c.refusal)) << c.what;
+        EXPECT_EQ(file_bytes("f"), c.bytes) << c.what;
+        EXPECT_TRUE(write("f", true)) << c.what;
+        EXPECT_EQ(file_bytes("f"), c.forced) << c.what;
+        EXPECT_TRUE(write("f")) << c.what << ": " << short_message();
+    }
+    free_mem(buffer->filename);
+    buffer->filename = nullptr;
+}
