@@ -27,3 +27,9 @@ bool win32_console_lent();
 // while the editor has the console, so that a child it waits for can be
 // stopped.
 void win32_console_signal_keys(bool on);
+// True once an event that ends the editor (the console closed, the session
+// ending) came while the editor had the console: a command stops for it.
+bool win32_end_pending();
+// On the main thread between two commands, while the editor has the
+// console: preserves the buffers and ends the editor when such an event came.
+void win32_end_if_pending();

@@ -95,3 +95,28 @@ uint32_t keyevent_raw_mode(uint32_t saved_mode) {
     return (saved_mode & ~(PROCESSED_INPUT | LINE_INPUT | ECHO_INPUT | VIRTUAL_TERMINAL_INPUT)) | WINDOW_INPUT |
            MOUSE_INPUT;
 }
+
+int32_t keyqueue_take(KeyQueue *queue) {
+    if (queue->count == 0) return -1;
+    int32_t key = queue->keys[queue->first];
+    queue->first = (queue->first + 1) % KEYEVENT_QUEUE;
+    queue->count--;
+    return key;
+}
+
+// A record is used only while the queue can take the key it may give, so
+// that no record is read out whose key would be lost.
+int keyevent_look_for_ctrl_c(AltCode *alt, const KeyRecord *records, int count, KeyQueue *queue,
+                             CodePageChar code_page_char, bool *ctrl_c) {
+    *ctrl_c = false;
+    int used = 0;
+    while (used < count && queue->count < KEYEVENT_QUEUE) {
+        int32_t key = keyevent_key(alt, records[used++], code_page_char);
+        if (key == 3) {
+            *ctrl_c = true;
+            break;
+        }
+        if (key != -1) queue->keys[(queue->first + queue->count++) % KEYEVENT_QUEUE] = key;
+    }
+    return used;
+}

@@ -52,3 +52,24 @@ int32_t keyevent_key(AltCode *alt, const KeyRecord &record, CodePageChar code_pa
 // sequences for the special keys (the reader takes their virtual-key codes);
 // window size events and the mouse on.
 uint32_t keyevent_raw_mode(uint32_t saved_mode);
+
+// Keys read out of the console before their time, by a look for Ctrl-C
+// during a command; the reader hands them out first, in the order typed.
+constexpr int KEYEVENT_QUEUE = 256;
+struct KeyQueue {
+    int32_t keys[KEYEVENT_QUEUE];
+    int first;
+    int count;
+};
+// The oldest key, or -1 when there is none.
+int32_t keyqueue_take(KeyQueue *queue);
+
+// A look for Ctrl-C among the records pending in the console.  They are
+// turned into keys in order, as the reader would, and the keys go into the
+// queue, up to the first Ctrl-C, which is taken and kept nowhere, or until
+// the queue is full.  A record that is no key (the mouse, focus, a size) is
+// given as a record with nothing down.  Answers how many of the records
+// were used, to be read out of the console; *ctrl_c tells whether the last
+// of them was a Ctrl-C.
+int keyevent_look_for_ctrl_c(AltCode *alt, const KeyRecord *records, int count, KeyQueue *queue,
+                             CodePageChar code_page_char, bool *ctrl_c);

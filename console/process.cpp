@@ -42,14 +42,20 @@ CtrlAction ctrl_action(uint32_t event, bool console_lent) {
 
 void ctrl_child_running(bool running) { child_runs.store(running); }
 
+bool ctrl_console_away() { return child_runs.load() || console_lent(); }
+
 // The main thread may be in the middle of drawing: the copies are made
 // without a message, and the screen is not touched.
 bool ctrl_handler(uint32_t event) {
-    switch (ctrl_action(event, child_runs.load() || console_lent())) {
+    switch (ctrl_action(event, ctrl_console_away())) {
     case CTRL_NOT_OURS: return false;
     case CTRL_IGNORED: return true;
     case CTRL_PRESERVE_AND_END: break;
     }
+    ctrl_preserve_and_end();
+}
+
+void ctrl_preserve_and_end() {
     preserve_all(false);
     ctrl_end();
 }

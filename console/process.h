@@ -28,10 +28,15 @@ CtrlAction ctrl_action(uint32_t event, bool console_lent);
 // Marks the time a child started by the editor runs; the handler may read
 // it from another thread.
 void ctrl_child_running(bool running);
+// True while the console is out of the editor's hands: lent, or shared with
+// a child that runs.
+bool ctrl_console_away();
 // Acts on the event as ctrl_action says; true when it was taken.  It may run
 // on a thread of its own: it draws nothing and leaves the console's output
 // to the main thread.
 bool ctrl_handler(uint32_t event);
+// What the handler does for an event that ends the editor, whoever calls it.
+[[noreturn]] void ctrl_preserve_and_end();
 void ctrl_handler_install();
 void ctrl_handler_remove();
 // The platform's end after the control handler preserved the buffers: the

@@ -1,6 +1,7 @@
 // Child processes and console control events on Win32.
 #include "console/process.h"
 
+#include <atomic>
 #include <cstdio>
 #include <io.h>
 
@@ -13,9 +14,37 @@
 
 namespace {
 
+// An event that ends the editor while it has the console is handed to the
+// main thread, which stops the command under way (it looks for the event as
+// for a Ctrl-C) and preserves the buffers between two commands, when they
+// are whole.  A main thread that does not come in time (a write that cannot
+// stop) leaves the end to the handler's thread, as while the console is
+// lent.  The thread that takes the end first acts; the other waits for the
+// process to end.
+constexpr DWORD HANDOVER_MS = 2000; // of the five seconds the system gives a close
+std::atomic<bool> end_asked{false};
+std::atomic<bool> end_taken{false};
+
+[[noreturn]] void wait_for_the_end() {
+    for (;;) Sleep(INFINITE);
+}
+
+// Once handed over the event ends the editor, even if the console was lent
+// meanwhile: the main thread stops every command for it from then on.
+[[noreturn]] void hand_over_the_end() {
+    end_asked.store(true);
+    for (DWORD waited = 0; waited < HANDOVER_MS && !end_taken.load(); waited += 10) Sleep(10);
+    if (end_taken.exchange(true)) wait_for_the_end();
+    ctrl_preserve_and_end();
+}
+
 // Called on a thread the system starts for the event, while the main thread
 // may be anywhere.
-BOOL WINAPI console_control(DWORD event) { return ctrl_handler(event) ? TRUE : FALSE; }
+BOOL WINAPI console_control(DWORD event) {
+    bool away = ctrl_console_away();
+    if (away || ctrl_action(event, away) != CTRL_PRESERVE_AND_END) return ctrl_handler(event) ? TRUE : FALSE;
+    hand_over_the_end();
+}
 
 // How a process ends that Ctrl-C or Ctrl-Break stopped; the command
 // interpreter hands it on as its own.
@@ -42,6 +71,14 @@ bool console_lent() { return win32_console_lent(); }
 void ctrl_handler_install() { SetConsoleCtrlHandler(console_control, TRUE); }
 
 void ctrl_handler_remove() { SetConsoleCtrlHandler(console_control, FALSE); }
+
+bool win32_end_pending() { return end_asked.load(); }
+
+void win32_end_if_pending() {
+    if (!end_asked.load()) return;
+    if (end_taken.exchange(true)) wait_for_the_end();
+    ctrl_preserve_and_end();
+}
 
 // The output buffer and the colours belong to the main thread, which may be
 // using them: only the input mode is given back, and nothing that fails here

@@ -27,6 +27,10 @@ int console_columns;
 namespace {
 
 constexpr int OUTPUT_BUFFER_SIZE = 256;
+// How often a command looks for a Ctrl-C: often enough to stop at once as
+// the user sees it, seldom enough to cost the command nothing.
+constexpr ULONGLONG INTERRUPT_LOOK_MS = 40;
+constexpr int LOOK_RECORDS = 64;
 
 struct ConsoleState {
     HANDLE output; // standard output, possibly a file
@@ -45,6 +49,8 @@ struct ConsoleState {
     int column;
     char16_t pending_surrogate; // the high half of a pair sent to a file one unit at a time
     AltCode alt_code;           // digits typed on the numeric pad with Alt held
+    KeyQueue early;             // keys read out by a look for Ctrl-C, given before the console's
+    ULONGLONG next_look;        // no look for Ctrl-C before this tick
 };
 
 ConsoleState console;
@@ -217,15 +223,18 @@ void win32_console_release() {
     screen_give_back();
 }
 
-int32_t ConsoleGetKey(int32_t timeout_ms) {
-    // Whatever is buffered must be on the screen while the user decides.
-    ConsoleFlush();
-    // Records that are no key (the mouse, focus) use up the wait, they do not
-    // begin it again.
+namespace {
+
+// Records that are no key (the mouse, focus) use up the wait, they do not
+// begin it again.
+int32_t read_key(int32_t timeout_ms) {
     ULONGLONG started = GetTickCount64();
     for (;;) {
+        if (!console.cooked) win32_end_if_pending();
         // A size event, or none, is seen here: the window is measured each time round.
         if (screen_changed()) return CONSOLE_RESIZED;
+        int32_t early = keyqueue_take(&console.early);
+        if (early != -1) return early;
         int32_t slice = key_wait_slice(timeout_ms, GetTickCount64() - started);
         if (slice < 0) return -1;
         DWORD outcome = WaitForSingleObject(console.input, static_cast<DWORD>(slice));
@@ -240,10 +249,42 @@ int32_t ConsoleGetKey(int32_t timeout_ms) {
     }
 }
 
-// A key waits when a pending event is one that ConsoleGetKey turns into a
-// key; other events (key releases, the mouse, focus) are no key.  The pending
-// events are tried on a copy of the Alt code, which only reading may change.
+// The records before a Ctrl-C are read out with it, their keys kept for
+// after the command; a record that is no key is given as nothing going down.
+bool look_for_ctrl_c() {
+    INPUT_RECORD records[LOOK_RECORDS];
+    DWORD n = 0;
+    if (!PeekConsoleInputW(console.input, records, LOOK_RECORDS, &n)) WIN32_FATAL("PeekConsoleInput");
+    KeyRecord keys[LOOK_RECORDS];
+    for (DWORD i = 0; i < n; i++)
+        keys[i] = records[i].EventType == KEY_EVENT ? key_record(records[i].Event.KeyEvent) : KeyRecord{};
+    bool ctrl_c = false;
+    int used =
+        keyevent_look_for_ctrl_c(&console.alt_code, keys, static_cast<int>(n), &console.early, code_page_char, &ctrl_c);
+    DWORD read = 0;
+    if (used > 0 && !ReadConsoleInputW(console.input, records, static_cast<DWORD>(used), &read))
+        WIN32_FATAL("ReadConsoleInput");
+    return ctrl_c;
+}
+
+} // namespace
+
+// A command that follows the key is asked about a Ctrl-C only once it has
+// run a while: one typed after a quick command is a key like any other.
+int32_t ConsoleGetKey(int32_t timeout_ms) {
+    // Whatever is buffered must be on the screen while the user decides.
+    ConsoleFlush();
+    int32_t key = read_key(timeout_ms);
+    console.next_look = GetTickCount64() + INTERRUPT_LOOK_MS;
+    return key;
+}
+
+// A key waits when one was kept by a look for Ctrl-C, or when a pending
+// event is one that ConsoleGetKey turns into a key; other events (key
+// releases, the mouse, focus) are no key.  The pending events are tried on
+// a copy of the Alt code, which only reading may change.
 bool ConsoleKeyWaiting() {
+    if (console.early.count > 0) return true;
     DWORD count = 0;
     if (!GetNumberOfConsoleInputEvents(console.input, &count)) WIN32_FATAL("GetNumberOfConsoleInputEvents");
     if (count == 0) return false;
@@ -258,9 +299,15 @@ bool ConsoleKeyWaiting() {
     return false;
 }
 
-// The console is not asked during a command here: a Ctrl-C waits as a key
-// until the command is over.
-bool ConsoleInterruptPending() { return false; }
+// While a shell command or the prompt after it has the console, a Ctrl-C
+// is the console's signal, not a key.
+bool ConsoleInterruptPending() {
+    if (win32_end_pending()) return true;
+    ULONGLONG now = GetTickCount64();
+    if (now < console.next_look) return false;
+    console.next_look = now + INTERRUPT_LOOK_MS;
+    return !console.cooked && look_for_ctrl_c();
+}
 
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
     if (ch == 0xFFFF) return 0xFFFF; // the extra columns of a wide character

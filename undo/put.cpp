@@ -26,7 +26,9 @@ bool insert_chain(Window *w, Line *before, Line *chain) {
 
 // The lines put by a characterwise put after the first: the tail of L goes to
 // a new line X below it, copies of the whole lines go between, and the yank's
-// last text starts X.  Memory running out stops the put where it is.
+// last text starts X.  Memory running out stops the put where it is; the
+// user stopping it leaves out the whole lines not yet copied, and X still
+// gets its text.
 void put_more_lines(Window *w, const YankBuffer *y, Line *line, int32_t end_of_put) {
     Line *next = line_next(line);
     Line *x = nullptr;
@@ -37,8 +39,8 @@ void put_more_lines(Window *w, const YankBuffer *y, Line *line, int32_t end_of_p
         replace_text(w, line, end_of_put, text_length(line->text) - end_of_put, empty_text);
     }
     if (y->lines) {
-        Line *copy = copy_lines(y->lines, nullptr);
-        if (!copy || !insert_chain(w, x ? x : next, copy)) return;
+        Line *copy = copy_lines(y->lines, nullptr, true);
+        if (copy ? !insert_chain(w, x ? x : next, copy) : !interrupted) return;
     }
     if (x) replace_text(w, x, 0, 0, y->last_text);
 }
@@ -55,8 +57,9 @@ void put_chars(Window *w, Position pos, bool before, const YankBuffer *y) {
     if (before) cursor_left(w);
 }
 
+// A stop part-way puts the lines copied by then.
 void put_lines(Window *w, Position pos, bool before, const YankBuffer *y) {
-    Line *copy = copy_lines(y->lines, nullptr);
+    Line *copy = copy_lines(y->lines, nullptr, true);
     if (!copy) return;
     if (!begin_command(w)) {
         free_lines(copy);
@@ -107,7 +110,7 @@ bool snapshot(const YankBuffer *y, YankBuffer *copy) {
     *copy = YankBuffer{y->type, nullptr, nullptr, nullptr};
     bool ok = (!y->first_text || (copy->first_text = dup_string(y->first_text))) &&
               (!y->last_text || (copy->last_text = dup_string(y->last_text))) &&
-              (!y->lines || (copy->lines = copy_lines(y->lines, nullptr)));
+              (!y->lines || (copy->lines = copy_lines(y->lines, nullptr, false)));
     if (!ok) yank_clear(copy);
     return ok;
 }

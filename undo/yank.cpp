@@ -2,6 +2,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "core/input.h"
 #include "display/message.h"
 #include "text/model.h"
 #include "undo/yank.h"
@@ -51,9 +52,9 @@ void yank_shift_numbered() {
     *named(UNNAMED) = YankBuffer{};
 }
 
-Line *copy_lines(Line *first, Line *stop) {
+Line *copy_lines(Line *first, Line *stop, bool stoppable) {
     LineChain copies = {};
-    for (Line *l = first; l && l != stop; l = line_next(l)) {
+    for (Line *l = first; l && l != stop && !(stoppable && interrupt_requested()); l = line_next(l)) {
         Line *copy = new_packed_line(l->text, static_cast<int32_t>(wstr_len(l->text)));
         if (!copy) {
             free_lines(copies.first);
@@ -88,7 +89,7 @@ bool store_chars(YankBuffer *y, Position start, Position end, int32_t n) {
         if (!y->last_text) return false;
     }
     if (n > 2) {
-        y->lines = copy_lines(line_next(start.line), end.line);
+        y->lines = copy_lines(line_next(start.line), end.line, false);
         if (!y->lines) return false;
     }
     y->type = YANK_CHARS;
@@ -108,7 +109,7 @@ bool yank_store(Buffer *, Position start, Position end, bool characterwise, char
         yank_clear(y);
         return false;
     }
-    y->lines = copy_lines(start.line, line_next(end.line));
+    y->lines = copy_lines(start.line, line_next(end.line), false);
     if (!y->lines) return false;
     y->type = YANK_LINES;
     return true;

@@ -34,5 +34,9 @@ void yank_execute(Window *window, char16_t name, bool as_keys);
 // Buffers executed as keys since the last key typed; the dispatcher resets it.
 extern int32_t executions_since_key;
 constexpr int32_t MAX_EXECUTIONS_WITHOUT_KEY = 10000;
-Line *copy_lines(Line *first, Line *stop);
+// Copies of the lines from first up to, not including, stop; null when
+// memory ran out.  A stoppable copy that the user stops gives the lines
+// copied so far (null for none), for a put to keep as :g and :s keep what
+// they did.
+Line *copy_lines(Line *first, Line *stop, bool stoppable);
 char16_t *copy_chars(Position from, Position to);

@@ -1,7 +1,8 @@
 // Puts console input records in front of a program that it runs in the same
 // console, for what the keys of a terminal cannot give under Wine: codes
-// typed on the numeric pad with Alt held, AltGr characters, and a mouse that
-// never stops moving.
+// typed on the numeric pad with Alt held, AltGr characters, a mouse that
+// never stops moving, and a Ctrl-C that comes as a key (from a terminal,
+// Wine makes it the interrupt signal too).
 //
 //   qom_keyfeed.exe token ... -- program argument ...
 //
@@ -13,6 +14,11 @@
 //                  (decimal) in the record of Alt going up
 //   altgr:51:64    AltGr held with the virtual key 0x51 giving the character 64
 //   enter, escape  those keys
+//   ctrlc          Ctrl+C going down and up, as a key (the console's
+//                  processed input is off while the editor reads keys)
+//   wait:NAME      the records after it are put in only once a file NAME
+//                  exists in the current directory (made by the test when
+//                  the screen shows that the program is ready for them)
 //   mouse          from the start, the mouse moves every 10 ms and the focus
 //                  comes and goes, for as long as the program runs
 //   vtinput        the console input asks for escape sequences for the keys
@@ -30,7 +36,13 @@
 namespace {
 
 HANDLE input;
-std::vector<INPUT_RECORD> records;
+// The records put in at the start, then those of each wait: token once its
+// file is there.
+struct Batch {
+    std::wstring file; // empty for the first
+    std::vector<INPUT_RECORD> records;
+};
+std::vector<Batch> batches(1);
 
 void key(bool down, WORD vk, wchar_t ch, DWORD state) {
     INPUT_RECORD r{};
@@ -40,7 +52,7 @@ void key(bool down, WORD vk, wchar_t ch, DWORD state) {
     r.Event.KeyEvent.wVirtualKeyCode = vk;
     r.Event.KeyEvent.uChar.UnicodeChar = ch;
     r.Event.KeyEvent.dwControlKeyState = state;
-    records.push_back(r);
+    batches.back().records.push_back(r);
 }
 
 void press(WORD vk, wchar_t ch, DWORD state) {
@@ -89,6 +101,13 @@ bool add_token(const wchar_t *arg, bool *mouse, bool *vt_input) {
         press(VK_RETURN, L'\r', NUMLOCK_ON);
     } else if (wcscmp(arg, L"escape") == 0) {
         press(VK_ESCAPE, 27, NUMLOCK_ON);
+    } else if (wcscmp(arg, L"ctrlc") == 0) {
+        key(true, VK_CONTROL, 0, LEFT_CTRL_PRESSED | NUMLOCK_ON);
+        press('C', 3, LEFT_CTRL_PRESSED | NUMLOCK_ON);
+        key(false, VK_CONTROL, 0, NUMLOCK_ON);
+    } else if (starts(arg, L"wait:", &rest)) {
+        if (*rest == 0) return false;
+        batches.push_back(Batch{rest, {}});
     } else if (wcscmp(arg, L"mouse") == 0) {
         *mouse = true;
     } else if (wcscmp(arg, L"vtinput") == 0) {
@@ -115,6 +134,19 @@ DWORD WINAPI move_mouse(void *) {
         DWORD done;
         WriteConsoleInputW(input, &r, 1, &done);
         Sleep(10);
+    }
+    return 0;
+}
+
+bool put_in(const std::vector<INPUT_RECORD> &records) {
+    DWORD done;
+    return records.empty() || WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &done);
+}
+
+DWORD WINAPI feed_later(void *) {
+    for (size_t b = 1; b < batches.size() && running; b++) {
+        while (running && GetFileAttributesW(batches[b].file.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(50);
+        if (running) put_in(batches[b].records);
     }
     return 0;
 }
@@ -146,10 +178,9 @@ int wmain(int argc, wchar_t **argv) {
         mode |= ENABLE_VIRTUAL_TERMINAL_INPUT;
         if (!SetConsoleMode(input, mode)) return 121;
     }
-    DWORD done;
-    if (!records.empty() && !WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &done))
-        return 122;
+    if (!put_in(batches[0].records)) return 122;
     HANDLE mover = mouse ? CreateThread(nullptr, 0, move_mouse, nullptr, 0, nullptr) : nullptr;
+    HANDLE feeder = batches.size() > 1 ? CreateThread(nullptr, 0, feed_later, nullptr, 0, nullptr) : nullptr;
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -161,6 +192,7 @@ int wmain(int argc, wchar_t **argv) {
     GetExitCodeProcess(child.hProcess, &status);
     InterlockedExchange(&running, 0);
     if (mover != nullptr) WaitForSingleObject(mover, INFINITE);
+    if (feeder != nullptr) WaitForSingleObject(feeder, INFINITE);
     DWORD after = 0;
     if (vt_input && (!GetConsoleMode(input, &after) || after != mode)) {
         fwprintf(stderr, L"keyfeed: input mode %#lx before, %#lx after\n", mode, after);

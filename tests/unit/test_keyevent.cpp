@@ -1,6 +1,7 @@
 // The Windows console's key records turned into the editor's keys: special
 // keys, characters, the codes typed on the numeric pad with Alt held, the
-// input mode, and the wait that records without a key must not restart.
+// input mode, the wait that records without a key must not restart, and
+// the look for Ctrl-C during a command.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -147,6 +148,103 @@ TEST(KeyEvent, RawInputMode) {
         {0x0200, 0x0018}, {0x0000, 0x0018}, {0x0018, 0x0018},
     };
     for (const ModeCase &c : cases) EXPECT_EQ(keyevent_raw_mode(c.saved), c.raw) << std::hex << c.saved;
+}
+
+// A look for Ctrl-C during a command: how many records it reads out of the
+// console, whether it found one, and the keys before it, kept for later; the
+// records it leaves are then read as keys, with the Alt code as it left it.
+struct LookCase {
+    const char *what;
+    Records pending;
+    int used;
+    bool ctrl_c;
+    Keys kept;  // in the queue after the look
+    Keys later; // the records left, read afterwards
+};
+
+TEST(KeyEvent, LookForCtrlCKeepsTheKeysTypedAhead) {
+    const KeyRecord ctrl_c = down(0x43, 3, KEYEVENT_LEFT_CTRL);
+    const KeyRecord none = {};
+    const LookCase cases[] = {
+        {"nothing pending", {}, 0, false, {}, {}},
+        {"Ctrl-C alone", {ctrl_c}, 1, true, {}, {}},
+        {"keys before it are kept, those after it left",
+         {down(0x41, u'a'), up(0x41, u'a'), down(0x42, u'b'), ctrl_c, up(0x43, 3, KEYEVENT_LEFT_CTRL),
+          down(0x43, u'c')},
+         4,
+         true,
+         {u'a', u'b'},
+         {u'c'}},
+        {"the second Ctrl-C waits for the next look", {ctrl_c, down(0x41, u'a'), ctrl_c}, 1, true, {}, {u'a', 3}},
+        {"no Ctrl-C: every key is kept",
+         {down(0x41, u'a'), none, down(0x26, 0, KEYEVENT_ENHANCED)},
+         3,
+         false,
+         {u'a', K_UP},
+         {}},
+        {"a Ctrl-C going up is none", {up(0x43, 3, KEYEVENT_LEFT_CTRL), none}, 2, false, {}, {}},
+        {"an Alt code before it", join({alt_code("0233"), {ctrl_c}}), 11, true, {u'é'}, {}},
+        {"an Alt code and no Ctrl-C", alt_code("65"), 6, false, {u'A'}, {}},
+    };
+    for (const LookCase &c : cases) {
+        AltCode alt{};
+        KeyQueue queue{};
+        bool found = false;
+        int used = keyevent_look_for_ctrl_c(&alt, c.pending.data(), static_cast<int>(c.pending.size()), &queue,
+                                            test_code_page, &found);
+        EXPECT_EQ(used, c.used) << c.what;
+        EXPECT_EQ(found, c.ctrl_c) << c.what;
+        Keys kept;
+        for (int32_t key = keyqueue_take(&queue); key != -1; key = keyqueue_take(&queue)) kept.push_back(key);
+        EXPECT_EQ(kept, c.kept) << c.what;
+        Keys later;
+        for (size_t i = static_cast<size_t>(used); i < c.pending.size(); i++) {
+            int32_t key = keyevent_key(&alt, c.pending[i], test_code_page);
+            if (key != -1) later.push_back(key);
+        }
+        EXPECT_EQ(later, c.later) << c.what;
+    }
+}
+
+// Digits typed with Alt held, then a look, then Alt going up: the code
+// the look began is finished by the reader.
+TEST(KeyEvent, LookForCtrlCInTheMiddleOfAnAltCode) {
+    Records code = alt_code("0233");
+    AltCode alt{};
+    KeyQueue queue{};
+    bool found = true;
+    EXPECT_EQ(keyevent_look_for_ctrl_c(&alt, code.data(), 5, &queue, test_code_page, &found), 5);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(queue.count, 0);
+    Keys later;
+    for (size_t i = 5; i < code.size(); i++) {
+        int32_t key = keyevent_key(&alt, code[i], test_code_page);
+        if (key != -1) later.push_back(key);
+    }
+    EXPECT_EQ(later, Keys{u'é'});
+}
+
+// A full queue takes no more records: the key of each one used would be
+// lost, and a Ctrl-C behind them waits in the console.
+TEST(KeyEvent, LookForCtrlCStopsAtAFullQueue) {
+    Records pending;
+    for (int i = 0; i < KEYEVENT_QUEUE + 2; i++) pending.push_back(down(0x41, static_cast<char16_t>(u'a' + i % 26)));
+    pending.push_back(down(0x43, 3, KEYEVENT_LEFT_CTRL));
+    AltCode alt{};
+    KeyQueue queue{};
+    bool found = true;
+    int used = keyevent_look_for_ctrl_c(&alt, pending.data(), static_cast<int>(pending.size()), &queue, test_code_page,
+                                        &found);
+    EXPECT_EQ(used, KEYEVENT_QUEUE);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(keyqueue_take(&queue), u'a');
+    used = keyevent_look_for_ctrl_c(&alt, pending.data() + used, static_cast<int>(pending.size()) - used, &queue,
+                                    test_code_page, &found);
+    EXPECT_EQ(used, 1);
+    EXPECT_FALSE(found);
+    for (int i = 1; i < KEYEVENT_QUEUE; i++) EXPECT_EQ(keyqueue_take(&queue), u'a' + i % 26) << i;
+    EXPECT_EQ(keyqueue_take(&queue), u'a' + KEYEVENT_QUEUE % 26);
+    EXPECT_EQ(keyqueue_take(&queue), -1);
 }
 
 } // namespace
