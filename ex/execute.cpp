@@ -71,7 +71,8 @@ bool edit_quietly(Window *w, const ExParse &x) {
 
 void set_file_name(Window *w, const char16_t *name) {
     Buffer *b = w->buffer;
-    if (name) {
+    // The same name again is still the file the buffer read.
+    if (name && !(b->filename && wstr_cmp(b->filename, name) == 0)) {
         char16_t *copy = dup_string(name);
         if (!copy) return;
         // A file under the new name is not one the buffer read.
