@@ -45,7 +45,7 @@ inline Window *open_mem_screen(int rows, int columns) {
     console_driver.columns = console_columns;
     reset_editor_state();
     UnicodeInit();
-    message_state = 0xffff;
+    message_state = MS_ALL;
     Window *w = new_screen_window(&console_driver);
     current_window = w;
     return w;

@@ -69,7 +69,7 @@ class Files : public StartedEditorTest<Files> {
         buffer->flags = 0;
         gs_clear(&window->message);
         input_state = STATE_NORMAL;
-        message_state = 0xffff;
+        message_state = MS_ALL;
         char tmpl[] = "/tmp/qom-files-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;

@@ -46,7 +46,7 @@ class Params : public StartedEditorTest<Params> {
         buffer->form_flags = 0; // no file read into it yet
         gs_clear(&window->message);
         input_state = STATE_NORMAL;
-        message_state = 0xffff;
+        message_state = MS_ALL;
     }
 
     static std::u16string message() { return gs_text(&window->message); }

@@ -130,7 +130,7 @@ class Preserve : public ::testing::Test {
         reset_editor_state();
         param_store(P_CODEPAGE, 65001);
         UnicodeInit();
-        message_state = 0xffff;
+        message_state = MS_ALL;
         current_window = new_screen_window(&console_driver);
         current_buffer = new_buffer();
         attach_buffer(current_window, current_buffer);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/input.h"
+#include "core/startup.h"
 #include "patterns/regex.h"
 #include "tests/unit/window_fixture.h"
 #include "text/growstring.h"
@@ -21,7 +22,7 @@ class Regex : public WindowTest {
     // Compiles with pattern errors shown, the message row cleared first.
     RegexProgram *compile(const std::u16string &pattern) {
         gs_clear(&window->message);
-        message_state = 0xffff;
+        message_state = MS_ALL;
         return regex_compile(pattern.c_str());
     }
 
@@ -166,14 +167,14 @@ TEST_F(Regex, CompileErrors) {
         free_mem(program);
     }
     gs_clear(&window->message);
-    message_state = 0xffff;
+    message_state = MS_ALL;
     EXPECT_EQ(regex_compile(nullptr), nullptr);
     EXPECT_EQ(message(), u"NULL argument");
 }
 
 TEST_F(Regex, OneMessagePerCommand) {
     gs_clear(&window->message);
-    message_state = 0xffff;
+    message_state = MS_ALL;
     EXPECT_EQ(regex_compile(u"[abc"), nullptr);
     EXPECT_EQ(message_state & (MS_PATTERN_ERRORS | MS_NO_MATCH), 0u);
     EXPECT_NE(message_state & MS_REPORT, 0u);
@@ -309,23 +310,23 @@ TEST_F(Regex, IgnorecaseIsReadWhenMatching) {
 TEST_F(Regex, BadProgramsAndArguments) {
     RegexProgram *program = compile(u"(a)");
     ASSERT_NE(program, nullptr);
-    message_state = 0xffff;
+    message_state = MS_ALL;
     EXPECT_FALSE(regex_exec(nullptr, u"a", true));
     EXPECT_EQ(message(), u"NULL parameter");
-    message_state = 0xffff;
+    message_state = MS_ALL;
     EXPECT_FALSE(regex_exec(program, nullptr, true));
     EXPECT_EQ(message(), u"NULL parameter");
 
     GrowString out{};
-    message_state = 0xffff;
+    message_state = MS_ALL;
     regsubst(program, nullptr, &out);
     EXPECT_EQ(message(), u"NULL parameter to regsubst");
 
     regex_code(program)[0] = 0;
-    message_state = 0xffff;
+    message_state = MS_ALL;
     EXPECT_FALSE(regex_exec(program, u"a", true));
     EXPECT_EQ(message(), u"Corrupted program");
-    message_state = 0xffff;
+    message_state = MS_ALL;
     regsubst(program, u"&", &out);
     EXPECT_EQ(message(), u"Damaged regexp fed to regsubst");
     EXPECT_EQ(out.length, 0u);

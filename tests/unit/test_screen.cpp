@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "core/startup.h"
 #include "display/cursor.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -258,14 +259,14 @@ TEST_F(Screen, ChangedLineSendsOnlyItsRow) {
 }
 
 TEST_F(Screen, NothingReachesTheConsoleUntilUpdatesAreOn) {
-    message_state = 0xffff & ~MS_UPDATE;
+    message_state = MS_ALL & ~MS_UPDATE;
     show(make_buffer({u"alpha", u"beta"}));
     show_message(window, u"quiet");
     redraw_all();
     EXPECT_EQ(traffic.sends, 0);
     EXPECT_EQ(traffic.flushes, 0);
     for (int r = 0; r <= STATUS; r++) EXPECT_EQ(row(r), "") << r;
-    message_state = 0xffff;
+    message_state = MS_ALL;
     update_rows(window->driver, 0, ROWS);
     EXPECT_EQ(row(0), "alpha");
     EXPECT_EQ(row(1), "beta");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/startup.h"
 #include "patterns/search.h"
 #include "patterns/substitute.h"
 #include "tests/unit/window_fixture.h"
@@ -153,7 +154,7 @@ TEST_F(Search, SubstituteUsageAndRepeats) {
     load({u"a c", u"a c"});
     EXPECT_EQ(substitute_command(window, nullptr, nullptr, u"/a"), 0);
     EXPECT_EQ(status(), "Usage: :s/search pattern/replacement/");
-    message_state = 0xffff;
+    message_state = MS_ALL;
     EXPECT_EQ(repeat_substitute(window, nullptr, nullptr, u""), 0);
     EXPECT_EQ(status(), "No substitute to repeat!");
     Line *second = line_at(window->buffer, 2);
