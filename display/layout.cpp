@@ -104,6 +104,9 @@ LayoutStep line_start(const LayoutRules &r) { return LayoutStep{0, 0, r.margin, 
 // n plain characters: each takes the next cell, a full row sending it to the
 // first cell of the row below.
 void step_plain(const LayoutRules &r, LayoutStep *s, int32_t n) {
+    // None leaves the step as it is, even at the start of a line with no
+    // margin, where no cell has been taken yet.
+    if (n <= 0) return;
     int64_t cells = static_cast<int64_t>(s->row) * r.columns + s->column + n;
     int64_t row = (cells - 1) / r.columns;
     s->row = static_cast<int32_t>(row);

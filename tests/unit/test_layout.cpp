@@ -204,6 +204,22 @@ TEST_F(NarrowLayout, ChangedNumberedLineShowsAsIfMeasuredAnew) {
     check_changes();
 }
 
+// In a window of one column an empty line still takes its row, whether it
+// was measured empty or emptied by a change.
+TEST_F(NarrowLayout, EmptyLineTakesARowInOneColumn) {
+    close_screen();
+    open_screen(8, 1);
+    b = make_buffer({u"", u"ab", u"cd"});
+    show(b);
+    replace_text(window, line_at(b, 3), 0, 2, u"");
+    EXPECT_EQ(line_rows(window, line_at(b, 1)), 1);
+    EXPECT_EQ(line_rows(window, line_at(b, 3)), 1);
+    redraw_window(window);
+    std::string rows;
+    for (int r = 0; r < 5; r++) rows += row(r) + "|";
+    EXPECT_EQ(rows, "|a|b||~|");
+}
+
 // The record of a line taken out and freed is the first the pool gives back.
 TEST(LayoutRecords, ALineMadeInAFreedRecordIsMeasuredAnew) {
     Window *w = open_mem_screen(10, 20);
