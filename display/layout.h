@@ -28,6 +28,18 @@ struct CellSpot {
 int line_layout(Window *window, const Line *line, int32_t index, CellSpot *spot);
 // Screen rows a line takes in the window, at least 1.
 int line_rows(Window *window, Line *line);
+// A place on a line from which its rows can be drawn: before the character
+// at index, standing at column of row, vcol display columns into the text.
+struct LayoutPoint {
+    int32_t index;
+    int32_t row;
+    int32_t column;
+    int32_t vcol;
+};
+// The latest place the measure knows of that stands in a row before row (the
+// line's start when row is 0), for drawing the rows from row on without
+// walking the line from its start.
+LayoutPoint layout_point_before_row(Window *window, const Line *line, int32_t row);
 // Rows from the earlier of a and b up to, not including, the later; stops
 // once the sum reaches twice the window's rows.
 int rows_between(Window *window, Line *a, Line *b);

@@ -224,9 +224,18 @@ int build_rows(Window *w, Line *line, int start, uint32_t number, int skip, bool
             if (row >= start) wanted_screen[row].text[col] = *p;
     }
     const char16_t *p = line->text;
+    if (skip > 0) {
+        // The skipped rows are not walked where the measure knows a place in them.
+        LayoutPoint from = layout_point_before_row(w, line, skip);
+        p += from.index;
+        row += from.row;
+        col = from.index > 0 ? from.column : col;
+        count = from.vcol;
+    }
     for (;;) {
         char16_t cell;
-        if (npending > 0) {
+        bool continued = npending > 0;
+        if (continued) {
             cell = pending[--npending];
         } else if (static_cast<char16_t>(*p - 0x20) < 0x5F) {
             cell = *p++; // printable ASCII shows as itself under every character display
@@ -247,7 +256,9 @@ int build_rows(Window *w, Line *line, int start, uint32_t number, int skip, bool
             if (row >= start) close_row(row, col);
             return row - start + 1;
         }
-        if (col > 0 && col + npending >= cols) {
+        // A form starts a row when it does not fit in the rest of this one;
+        // a form wider than the window then runs on, row after full row.
+        if (col > 0 && col + (continued ? 0 : npending) >= cols) {
             if (row >= start) close_row(row, col);
             row++;
             col = 0;

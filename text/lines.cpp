@@ -145,7 +145,10 @@ int32_t line_capacity(const Line *line) {
 }
 
 bool grow_line(Line *line, int32_t extra) {
-    int32_t length = static_cast<int32_t>(wstr_len(line->text));
+    return grow_line_of(line, static_cast<int32_t>(wstr_len(line->text)), extra);
+}
+
+bool grow_line_of(Line *line, int32_t length, int32_t extra) {
     if (line_capacity(line) >= length + extra + 1) return true;
     int32_t size = length + extra + 1 + LINE_SLACK;
     char16_t *text = heap_text(size);
@@ -217,6 +220,7 @@ Line *chain_last(Line *chain) {
 }
 
 uint32_t text_generation = 0;
+TextEdit last_text_edit = {nullptr, 0, 0, 0, 0};
 
 bool splice_lines(Buffer *buffer, Line *before, Line *after, Line *chain, Line **taken) {
     if (!index_splice(buffer, before, after, chain, taken)) return false;

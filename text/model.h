@@ -162,6 +162,8 @@ extern bool (*heap_should_fail)(size_t bytes);
 Line *new_line(int32_t capacity);
 Line *new_packed_line(const char16_t *text, int32_t length);
 bool grow_line(Line *line, int32_t extra);
+// The same for a caller that knows the text's length already.
+bool grow_line_of(Line *line, int32_t length, int32_t extra);
 void free_lines(Line *chain);
 Line *line_at(Buffer *buffer, uint32_t n);
 int32_t line_distance(Line *a, Line *b);
@@ -210,6 +212,20 @@ Line *chain_last(Line *chain);
 // with every line that enters or leaves one: what is worked out from the
 // text (how a line lays out on the screen) stays good while it is the same.
 extern uint32_t text_generation;
+
+// The last change made to one line's text where it stands: of the characters
+// from start on, replaced gave way to added new ones.  It is what moved
+// text_generation on last only while generation equals text_generation; a
+// measure of the line made just before it can then be brought up to date
+// from start on instead of being made anew.
+struct TextEdit {
+    const Line *line;
+    int32_t start;
+    int32_t replaced;
+    int32_t added;
+    uint32_t generation;
+};
+extern TextEdit last_text_edit;
 
 // Takes the lines strictly between before and after out of the buffer and
 // links chain (null: nothing) in their place; *taken gets the lines taken

@@ -53,7 +53,7 @@ void fail_text_change(ChangeRecord *record, char16_t *old_text) {
 // Moves the tail of the text (terminator included) d places, growing the line
 // first when it widens.
 bool shift_tail(Line *line, int32_t from, int32_t length, int32_t d) {
-    if (d > 0 && !grow_line(line, d)) return false;
+    if (d > 0 && !grow_line_of(line, length, d)) return false;
     if (d != 0)
         std::memmove(line->text + from + d, line->text + from,
                      static_cast<size_t>(length - from + 1) * sizeof(char16_t));
@@ -61,8 +61,7 @@ bool shift_tail(Line *line, int32_t from, int32_t length, int32_t d) {
 }
 
 // A cursor past the new end of a shortened line would read beyond its text.
-void clamp_cursors(Window *window, Line *line) {
-    int32_t length = static_cast<int32_t>(wstr_len(line->text));
+void clamp_cursors(Window *window, Line *line, int32_t length) {
     each_buffer_window(window, [&](Window *w) {
         if (w->cursor->line == line && w->cursor->index > length) w->cursor->index = length;
     });
@@ -249,11 +248,12 @@ void replace_text(Window *window, Line *line, int32_t start, int32_t replaced, c
     std::memcpy(line->text + start, text, static_cast<size_t>(added) * sizeof(char16_t));
     free_mem(own_copy);
     ++text_generation;
+    last_text_edit = TextEdit{line, start, replaced, added, text_generation};
     if (added > 0) buffer->no_lines = false;
     buffer->flags |= BUF_MODIFIED;
     window->moved = 1;
     push_change(buffer, record);
-    clamp_cursors(window, line);
+    clamp_cursors(window, line, length - replaced + added);
 }
 
 void replace_lines(Window *window, Line *first, int32_t taken, Line *chain) {

@@ -81,8 +81,10 @@ namespace {
 
 // On failure the buffer is left empty, whatever was copied already.
 bool store_chars(YankBuffer *y, Position start, Position end, int32_t n) {
-    Position line_end = {start.line, static_cast<int32_t>(wstr_len(start.line->text)) - 1};
-    y->first_text = copy_chars(start, n > 1 ? line_end : end);
+    // The first line's end is looked for only when the text runs past it.
+    Position first_end = end;
+    if (n > 1) first_end = Position{start.line, static_cast<int32_t>(wstr_len(start.line->text)) - 1};
+    y->first_text = copy_chars(start, first_end);
     if (!y->first_text) return false;
     if (n > 1) {
         y->last_text = copy_chars(Position{end.line, 0}, end);

@@ -117,6 +117,111 @@ TEST_F(Layout, CursorStandsOnItsCharacterInANarrowerWindow) {
     EXPECT_EQ(misplaced(), "");
 }
 
+// A line of long_text() and a plain tail, in a window of 3 columns and 9
+// text rows, so that the window shows a slice of it around the cursor.
+class NarrowLayout : public EditingTest {
+  protected:
+    void SetUp() override {
+        open_screen(10, 3);
+        input_state = STATE_INSERT;
+        std::u16string tail;
+        for (int i = 0; i < 6000; i++) tail += static_cast<char16_t>(u'a' + i % 26);
+        b = make_buffer({long_text() + tail});
+        show(b);
+    }
+
+    // What the window shows with the cursor at index, drawn from what the
+    // measure kept; "!" when the cell under the cursor shows another
+    // character than the cursor's.
+    std::string slice_at(int32_t index) {
+        set_cursor(window, b->first, index);
+        keep_cursor_visible(window);
+        redraw_window(window);
+        compute_cursor(window);
+        std::string out;
+        for (int r = 0; r < 9; r++) out += row(r) + "|";
+        char16_t shown = mem_screen->cells[window->first_row + window->cursor_row][window->cursor_col];
+        char16_t c = b->first->text[index];
+        const char16_t *form = &c;
+        if (c) CharDisplay(c, &form, 0);
+        if (shown != (c ? form[0] : u' ')) out += "!";
+        return out + std::to_string(line_rows(window, b->first));
+    }
+
+    // The same once the line is measured anew: a tab stop set and set back
+    // makes every measure stale.
+    std::string slice_measured_anew(int32_t index) {
+        param_store(P_TABSTOP, 4);
+        line_rows(window, b->first);
+        param_store(P_TABSTOP, 8);
+        return slice_at(index);
+    }
+
+    // Each change is followed at once by a look at the line, which brings
+    // its measure up to date from the change on instead of measuring it anew.
+    void check_changes() {
+        struct Case {
+            const char *what;
+            int32_t start, count; // start -1: the line's end
+            const char16_t *text;
+        } cases[] = {
+            {"a letter into the plain tail", 15000, 0, u"q"},
+            {"letters out of the plain tail", 17500, 40, u""},
+            {"a tab into the plain tail", 17021, 0, u"\t"},
+            {"the letter before that tab out", 17020, 1, u""},
+            {"that tab out again", 17020, 1, u""},
+            {"a wide character out before the last tabs", 12899, 1, u""},
+            {"letters across the plain tail's start", 12990, 30, u"xy"},
+            {"a wide character near the start", 5, 0, u"中"},
+            {"letters appended at the end", -1, 0, u"end"},
+            {"all but the first stretch cut", 4000, 20000, u""},
+        };
+        for (const Case &c : cases) {
+            int32_t start = c.start < 0 ? static_cast<int32_t>(wstr_len(b->first->text)) : c.start;
+            replace_text(window, b->first, start, c.count, c.text);
+            int32_t length = static_cast<int32_t>(wstr_len(b->first->text));
+            std::vector<int32_t> indices;
+            for (int32_t index : {0, 4096, 16384, start - 1, start, start + 1, 12990, length - 1, length})
+                if (index >= 0 && index <= length) indices.push_back(index);
+            // Index 0 comes first: the slice starts there whatever the one
+            // before, so that both rounds move through the same slices.
+            std::vector<std::string> kept;
+            for (int32_t index : indices) kept.push_back(slice_at(index));
+            for (size_t k = 0; k < indices.size(); k++) {
+                std::string anew = slice_measured_anew(indices[k]);
+                EXPECT_EQ(kept[k], anew) << c.what << " at " << indices[k];
+                EXPECT_EQ(anew.find('!'), std::string::npos) << c.what << " at " << indices[k];
+            }
+        }
+    }
+
+    Buffer *b = nullptr;
+};
+
+TEST_F(NarrowLayout, ChangedLineShowsAsIfMeasuredAnew) { check_changes(); }
+
+// The number takes the whole first row of each line.
+TEST_F(NarrowLayout, ChangedNumberedLineShowsAsIfMeasuredAnew) {
+    param_store(P_NUMBER, 1);
+    check_changes();
+}
+
+// In a window of one column an empty line still takes its row, whether it
+// was measured empty or emptied by a change.
+TEST_F(NarrowLayout, EmptyLineTakesARowInOneColumn) {
+    close_screen();
+    open_screen(8, 1);
+    b = make_buffer({u"", u"ab", u"cd"});
+    show(b);
+    replace_text(window, line_at(b, 3), 0, 2, u"");
+    EXPECT_EQ(line_rows(window, line_at(b, 1)), 1);
+    EXPECT_EQ(line_rows(window, line_at(b, 3)), 1);
+    redraw_window(window);
+    std::string rows;
+    for (int r = 0; r < 5; r++) rows += row(r) + "|";
+    EXPECT_EQ(rows, "|a|b||~|");
+}
+
 // The record of a line taken out and freed is the first the pool gives back.
 TEST(LayoutRecords, ALineMadeInAFreedRecordIsMeasuredAnew) {
     Window *w = open_mem_screen(10, 20);
