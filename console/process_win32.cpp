@@ -38,9 +38,23 @@ std::atomic<bool> end_taken{false};
     ctrl_preserve_and_end();
 }
 
+// A Ctrl-C or Ctrl-Break reaches every process on the console, each on a
+// thread of its own: the child may be gone, and the editor back at its
+// keys, before the editor's copy of the event is handled.  A copy that comes
+// that late was still meant for the child.
+constexpr ULONGLONG LATE_COPY_MS = 3000;
+std::atomic<ULONGLONG> child_ended_at{0};
+
+bool meant_for_a_child(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return false;
+    ULONGLONG ended = child_ended_at.load();
+    return ended != 0 && GetTickCount64() - ended < LATE_COPY_MS;
+}
+
 // Called on a thread the system starts for the event, while the main thread
 // may be anywhere.
 BOOL WINAPI console_control(DWORD event) {
+    if (meant_for_a_child(event)) return TRUE;
     bool away = ctrl_console_away();
     if (away || ctrl_action(event, away) != CTRL_PRESERVE_AND_END) return ctrl_handler(event) ? TRUE : FALSE;
     hand_over_the_end();
@@ -57,6 +71,7 @@ bool wait_for_child(const PROCESS_INFORMATION &child) {
     CloseHandle(child.hThread);
     ctrl_child_running(true);
     WaitForSingleObject(child.hProcess, INFINITE);
+    child_ended_at.store(GetTickCount64());
     ctrl_child_running(false);
     DWORD status = 0;
     bool stopped = GetExitCodeProcess(child.hProcess, &status) && status == STOPPED_BY_CONTROL_EVENT;

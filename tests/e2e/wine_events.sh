@@ -72,17 +72,33 @@ ls -A "$home" | grep -F '.qom' && fail "a copy was left under the name it was ma
 # its first temporary name only moves it to the next.
 printf 'left\n' >"${home}dax_out.\$\$\$"
 tm send-keys -t qom '!!ping -n 60 127.0.0.1' Enter
-# Ctrl-C once the filter has started, however slow Wine is to start it.
-for _ in $(seq 100); do [ -n "$(ls -A "$home" | grep -F 'dax_out.$$1')" ] && break; sleep 0.1; done
+# Ctrl-C once ping itself runs, however slow Wine is to start it: a Ctrl-C
+# before that would stop the command interpreter before it ran ping at all.
+for _ in $(seq 300); do ps -eo args | grep -qx 'ping -n 60 127.0.0.1' && break; sleep 0.1; done
+ps -eo args | grep -qx 'ping -n 60 127.0.0.1' || fail "the filter did not start ping"
 sleep 1
 tm send-keys -t qom C-c
-wait_row 1 "Pinging 127.0.0.1 [127.0.0.1] with 32 bytes of data:"
-tm send-keys -t qom ':w! pinged' Enter
-wait_text '"pinged" [multibyte,dos]'
-# That message comes before the write as well as after it.
-for _ in $(seq 50); do [ -f "$work/cwd/pinged" ] && break; sleep 0.1; done
-replies=$(grep -c "Reply from" "$work/cwd/pinged")
-[ "$replies" -lt 60 ] || fail "the filter ran to its end: $replies replies"
+# The event stops ping, and the editor reads what ping wrote by then.  If the
+# editor sees the Ctrl-C first, it stops the filter and keeps the line; if
+# Wine ends ping before its output reached the file, the filter gave nothing.
+# Either way the editor is back long before ping's minute is up.
+pinged="Pinging 127.0.0.1 [127.0.0.1] with 32 bytes of data:"
+stopped='^(Interrupted|Failed to execute "ping -n 60 127.0.0.1")$'
+for _ in $(seq 300); do
+    [ "$(row 1)" = "$pinged" ] || row 24 | grep -Eq "$stopped" && break
+    sleep 0.1
+done
+if row 24 | grep -Eq "$stopped"; then
+    [ "$(row 1)" = onenewxy ] || fail "a stopped filter changed the line: $(row 1)"
+else
+    wait_row 1 "$pinged"
+    tm send-keys -t qom ':w! pinged' Enter
+    wait_text '"pinged" [multibyte,dos]'
+    # That message comes before the write as well as after it.
+    for _ in $(seq 50); do [ -f "$work/cwd/pinged" ] && break; sleep 0.1; done
+    replies=$(grep -c "Reply from" "$work/cwd/pinged")
+    [ "$replies" -lt 60 ] || fail "the filter ran to its end: $replies replies"
+fi
 [ "$(cat "${home}dax_out.\$\$\$")" = left ] || fail "the file at the filter's name was changed"
 rm -f "${home}dax_out.\$\$\$"
 [ -f "$work/status" ] && fail "Ctrl-C during a filter ended qom"
