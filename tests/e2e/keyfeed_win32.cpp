@@ -151,6 +151,12 @@ DWORD WINAPI feed_later(void *) {
     return 0;
 }
 
+// A Ctrl-C typed in the terminal is an event for every process on the
+// console, this one too: it must not end here before the program it runs,
+// whose status is the one the test reads.  A handler, unlike ignoring the
+// event, is not inherited.
+BOOL WINAPI leave_events_to_the_program(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
@@ -169,6 +175,7 @@ int wmain(int argc, wchar_t **argv) {
     std::wstring command;
     for (int j = i + 1; j < argc; j++) command += (j > i + 1 ? L" \"" : L"\"") + std::wstring(argv[j]) + L"\"";
 
+    SetConsoleCtrlHandler(leave_events_to_the_program, TRUE);
     input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE) return 121;
