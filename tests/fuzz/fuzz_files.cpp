@@ -22,6 +22,18 @@ bool names_a_loss(const std::string &message) {
             message.find("alone, not CR LF") != std::string::npos);
 }
 
+// "dos" reads a Ctrl-Z as the end of the file and never writes one: a file
+// that ends with it comes back without it.  Under "unicode" the mark is a
+// 16-bit unit, in the byte order a byte-order mark FE FF says.
+std::string without_end_mark(const std::string &bytes, const char *format, const char *codetype) {
+    if (std::string(format) != "dos") return bytes;
+    std::string mark = "\x1A";
+    if (std::string(codetype) == "unicode")
+        mark = bytes.compare(0, 2, "\xFE\xFF") == 0 ? std::string("\0\x1A", 2) : std::string("\x1A\0", 2);
+    bool marked = bytes.size() >= mark.size() && bytes.compare(bytes.size() - mark.size(), mark.size(), mark) == 0;
+    return marked ? bytes.substr(0, bytes.size() - mark.size()) : bytes;
+}
+
 std::string shown(const std::string &bytes) {
     std::string out;
     char hex[8];
@@ -67,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (!session_file("f", &after)) fault("the file is gone", setting, session_message());
                 // A last line the file left incomplete is written with its
                 // terminator, as every line is.
+                const std::string kept = without_end_mark(bytes, format, codetype);
                 bool completed = read.find("(incomplete last line)") != std::string::npos &&
-                                 after.size() > bytes.size() && after.size() <= bytes.size() + 4 &&
-                                 after.compare(0, bytes.size(), bytes) == 0;
-                if (after != bytes && !completed)
+                                 after.size() > kept.size() && after.size() <= kept.size() + 4 &&
+                                 after.compare(0, kept.size(), kept) == 0;
+                if (after != bytes && after != kept && !completed)
                     fault("the file came back changed", setting, read + "; then " + session_message(), bytes, after);
                 std::string message = session_message();
                 if (message.find("use ! to write anyway") == std::string::npos) continue;
