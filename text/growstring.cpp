@@ -161,14 +161,14 @@ const FormatArg *take(ArgumentWalk *args, FormatKind kind) {
 // One conversion, the format pointing after its "%"; false on a format
 // error, a missing argument or a failed append.
 bool format_one(GrowString *s, const char16_t **format, ArgumentWalk *args) {
-    FormatSpec spec = parse_format_spec(*format);
-    if (spec.conversion == 0) return false;
-    *format = spec.next;
-    width = spec.width;
-    precision = spec.precision;
-    left_justify = spec.left_justify;
+    FormatDirective directive = parse_format_directive(*format);
+    if (directive.conversion == 0) return false;
+    *format = directive.next;
+    width = directive.width;
+    precision = directive.precision;
+    left_justify = directive.left_justify;
     const FormatArg *arg = nullptr;
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case u'%':
         one_char[0] = u'%';
         one_char[1] = 0;
@@ -183,11 +183,11 @@ bool format_one(GrowString *s, const char16_t **format, ArgumentWalk *args) {
         return arg->text && gs_put_padded(s, arg->text);
     default:
         if (!(arg = take(args, FORMAT_NUMBER))) return false;
-        if (spec.zero && precision < width) {
+        if (directive.zero && precision < width) {
             precision = width;
             width = 0;
         }
-        return gs_put_number(s, arg->number, spec.conversion == u'u');
+        return gs_put_number(s, arg->number, directive.conversion == u'u');
     }
 }
 

@@ -50,7 +50,7 @@ template <typename T> FormatArg format_arg(T) = delete;
 
 // One conversion after its "%": the grammar shared by the formatter and the
 // compile-time check of literal formats.  conversion is 0 on a format error.
-struct FormatSpec {
+struct FormatDirective {
     uint32_t width;
     uint32_t precision; // 0: none
     bool left_justify;
@@ -65,33 +65,33 @@ constexpr uint32_t read_format_decimal(const char16_t **format) {
     return value;
 }
 
-constexpr FormatSpec parse_format_spec(const char16_t *f) {
-    FormatSpec spec{};
+constexpr FormatDirective parse_format_directive(const char16_t *f) {
+    FormatDirective directive{};
     if (*f == u'-') {
-        spec.left_justify = true;
+        directive.left_justify = true;
         ++f;
     }
     if (*f == u'0') {
-        if (spec.left_justify) return spec;
-        spec.zero = true;
+        if (directive.left_justify) return directive;
+        directive.zero = true;
         ++f;
     }
-    spec.width = read_format_decimal(&f);
+    directive.width = read_format_decimal(&f);
     if (*f == u'.') {
         ++f;
-        spec.precision = read_format_decimal(&f);
+        directive.precision = read_format_decimal(&f);
     }
     char16_t conversion = *f;
     if (conversion == u'l') {
         conversion = *++f;
-        if (conversion != u'd' && conversion != u'u') return spec;
+        if (conversion != u'd' && conversion != u'u') return directive;
     }
     bool known =
         conversion == u'%' || conversion == u'c' || conversion == u's' || conversion == u'd' || conversion == u'u';
-    if (!known) return spec;
-    spec.conversion = conversion;
-    spec.next = f + 1;
-    return spec;
+    if (!known) return directive;
+    directive.conversion = conversion;
+    directive.next = f + 1;
+    return directive;
 }
 
 // Whether the literal's conversions take exactly the arguments, in kind.
@@ -99,11 +99,11 @@ constexpr bool format_fits(const char16_t *f, const FormatKind *kinds, uint32_t 
     uint32_t used = 0;
     while (*f) {
         if (*f++ != u'%') continue;
-        FormatSpec spec = parse_format_spec(f);
-        if (spec.conversion == 0) return false;
-        f = spec.next;
-        if (spec.conversion == u'%') continue;
-        FormatKind wanted = spec.conversion == u's' ? FORMAT_TEXT : FORMAT_NUMBER;
+        FormatDirective directive = parse_format_directive(f);
+        if (directive.conversion == 0) return false;
+        f = directive.next;
+        if (directive.conversion == u'%') continue;
+        FormatKind wanted = directive.conversion == u's' ? FORMAT_TEXT : FORMAT_NUMBER;
         if (used == count || kinds[used++] != wanted) return false;
     }
     return used == count;
