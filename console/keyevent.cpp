@@ -112,7 +112,7 @@ int keyevent_look_for_ctrl_c(AltCode *alt, const KeyRecord *records, int count, 
     int used = 0;
     while (used < count && queue->count < KEYEVENT_QUEUE) {
         int32_t key = keyevent_key(alt, records[used++], code_page_char);
-        if (key == 3) {
+        if (key == CTRL_C) {
             *ctrl_c = true;
             break;
         }

@@ -96,11 +96,11 @@ size_t byte_run_end(const Converter *cv, const unsigned char *bytes, size_t pos,
     return end;
 }
 
-enum StepResult { STEP_DONE, STEP_INVALID, STEP_WAITS, STEP_NO_ROOM };
+enum DecodeStep { DECODE_DONE, DECODE_INVALID, DECODE_WAITS, DECODE_NO_ROOM };
 
 // The character at the front of the bytes, converted alone: the shortest
 // run of bytes the converter takes whole and gives units for.
-StepResult decode_one(Converter *cv, const unsigned char *bytes, size_t count, char16_t *out, size_t room, size_t *read,
+DecodeStep decode_one(Converter *cv, const unsigned char *bytes, size_t count, char16_t *out, size_t room, size_t *read,
                       size_t *written) {
     constexpr size_t LONGEST = 4;
     bool waits = false;
@@ -120,13 +120,13 @@ StepResult decode_one(Converter *cv, const unsigned char *bytes, size_t count, c
         iconv(cv->decoder, nullptr, nullptr, &o, &o_left); // a character held back to combine
         size_t made = (sizeof units - o_left) / sizeof(char16_t);
         if (in_left != 0 || made == 0) break;
-        if (made > room) return STEP_NO_ROOM;
+        if (made > room) return DECODE_NO_ROOM;
         std::memcpy(out, units, made * sizeof(char16_t));
         *read = length, *written = made;
-        return STEP_DONE;
+        return DECODE_DONE;
     }
     iconv(cv->decoder, nullptr, nullptr, nullptr, nullptr);
-    return waits ? STEP_WAITS : STEP_INVALID;
+    return waits ? DECODE_WAITS : DECODE_INVALID;
 }
 
 // After an error the place iconv stopped at is not always where the bad
@@ -140,9 +140,9 @@ bool decode_singly(Converter *cv, const unsigned char *bytes, size_t stop, size_
     do {
         if (*w >= room) return false;
         size_t read = 0, written = 0;
-        StepResult step = decode_one(cv, bytes + *pos, end - *pos, out + *w, room - *w, &read, &written);
-        if (step == STEP_NO_ROOM || (step == STEP_WAITS && !complete)) return false;
-        if (step == STEP_DONE) {
+        DecodeStep step = decode_one(cv, bytes + *pos, end - *pos, out + *w, room - *w, &read, &written);
+        if (step == DECODE_NO_ROOM || (step == DECODE_WAITS && !complete)) return false;
+        if (step == DECODE_DONE) {
             *pos += read, *w += written;
         } else {
             out[(*w)++] = escape_byte(bytes[(*pos)++]);
