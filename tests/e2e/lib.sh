@@ -38,6 +38,12 @@ wait_row() {
     fail "row $1 is [$(row "$1")], expected [$2]"
 }
 
+# Waits until $1 stands anywhere on the screen.
+wait_text() {
+    for _ in $(seq "$tries"); do tm capture-pane -p -t qom | grep -qF "$1" && return 0; sleep 0.1; done
+    fail "no [$1] on the screen"
+}
+
 # Waits until the program has ended, as the file $work/status tells, with status $1.
 wait_status() {
     for _ in $(seq "$tries"); do [ -f "$work/status" ] && break; sleep 0.1; done

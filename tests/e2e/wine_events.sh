@@ -14,11 +14,6 @@ tries=300 # waits last up to 30 s: Wine is slow to start
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wine_program "${1:?usage: $0 path/to/qom.exe}"
 start() { start_pane "$work/cwd" "env TERM=xterm SHELL=/bin/sh $*"; } # command line as the pane's shell runs it
-screen_has() { tm capture-pane -p -t qom | grep -qF "$1"; }
-wait_text() { # text anywhere on the screen
-    for _ in $(seq "$tries"); do screen_has "$1" && return 0; sleep 0.1; done
-    fail "no [$1] on the screen"
-}
 
 wine_boot
 mkdir -p "$work/cwd"

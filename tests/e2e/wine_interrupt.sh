@@ -18,11 +18,6 @@ tries=300 # waits last up to 30 s: Wine is slow to start
 wine_program "${1:?usage: $0 path/to/qom.exe}"
 feed=$(dirname "$exe")/qom_keyfeed.exe
 [ -f "$feed" ] || { echo "SKIP: no $feed" >&2; exit 77; }
-screen_has() { tm capture-pane -p -t qom | grep -qF "$1"; }
-wait_text() { # text anywhere on the screen
-    for _ in $(seq "$tries"); do screen_has "$1" && return 0; sleep 0.1; done
-    fail "no [$1] on the screen"
-}
 too_complex="Pattern too complex for this line: match abandoned"
 # Runs the helper with the tokens given, then qom on big.txt.
 start() { # tokens
