@@ -49,6 +49,11 @@ enum CmdlineAnswer {
 };
 CmdlineAnswer cmdline_edit(Window *window, int32_t key);
 const char16_t *cmdline_text();
+// The cells a row of limit cells shows of the open command line, and the
+// column the cursor waits in.  A line wider than the row shows its end,
+// with a mark in place of the prompt while its start is out of sight; a
+// character is shown whole or not at all.
+int cmdline_view(char16_t *cells, int limit, int *cursor);
 
 void display_start(Window *window, DisplaySource source, uint32_t band_width, bool list);
 int display_page(Window *window);

@@ -10,6 +10,7 @@
 #include "display/driver.h"
 #include "display/hold.h"
 #include "display/layout.h"
+#include "display/message.h"
 #include "display/tall.h"
 #include "display/windows.h"
 #include "params/params.h"
@@ -335,8 +336,8 @@ void show_cmdline(Window *w) {
     if (w->last_row < 0 || w->last_row >= screen_rows) return;
     ScreenRow *r = &wanted_screen[w->last_row];
     int limit = static_cast<int>(w->columns) - status_reserve;
-    int n = 0;
-    for (const char16_t *p = gs_text(&w->message); *p && n < limit; p++) r->text[n++] = *p;
+    int cursor = 0;
+    int n = cmdline_view(r->text, limit, &cursor);
     r->text[n] = 0;
     r->length = n;
     r->flags = ROW_CMDLINE | ROW_CHANGED;
@@ -344,7 +345,7 @@ void show_cmdline(Window *w) {
     // The row may already have been on the screen as it is, and then nothing
     // was written: the cursor must still wait at the end of the typed text.
     if (message_state & MS_UPDATE) {
-        w->driver->move_cursor(w->driver, w->last_row, n);
+        w->driver->move_cursor(w->driver, w->last_row, cursor);
         w->driver->flush(w->driver);
     }
 }

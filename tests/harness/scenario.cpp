@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/mman.h>
@@ -325,7 +326,13 @@ ScenarioRun run_scenario_paced(const Scenario &sc, KeyPace pace) {
         return run;
     }
     std::string dir = dir_template;
-    for (const auto &[name, bytes] : sc.files) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    // A name with folders in it gets its folders first.
+    for (const auto &[name, bytes] : sc.files) {
+        std::filesystem::path path = dir + "/" + name;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
 
     void *shared = mmap(nullptr, sizeof(MemScreen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {

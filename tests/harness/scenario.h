@@ -13,7 +13,7 @@ struct Scenario {
     int rows = 25;
     int columns = 80;
     std::vector<std::pair<std::string, std::string>> env;
-    std::vector<std::pair<std::string, std::string>> files; // name, bytes
+    std::vector<std::pair<std::string, std::string>> files; // name (its folders are made), bytes
     struct Step {
         std::string keys; // in key notation
         int rows = 0;     // a change of the screen's size, when not 0
