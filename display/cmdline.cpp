@@ -14,7 +14,7 @@
 namespace {
 
 // The characters a line takes after its prompt: twice the 32,767 UTF-16
-// units of the longest Windows path, and more than any POSIX PATH_MAX.
+// units of the longest Windows path, and sixteen times Linux's PATH_MAX.
 constexpr int32_t CMDLINE_MAX_TYPED = 65535;
 // Entries of the character and column arrays: the prompt, the characters
 // and the end (the terminator, or the column after the last character).
@@ -47,11 +47,11 @@ bool make_room(int32_t entries) {
     return true;
 }
 
-// The refusal takes the status row until the next key draws the line again;
-// the cursor waits after it.
-void refuse(Window *w, const char16_t *reason) {
+// A refused key's message takes the status row until the next key draws the
+// line again; the cursor waits after it.  What the line holds is then not
+// all that was typed.
+void refused(Window *w) {
     cmdline_cut = true;
-    show_error(w, u"%s", reason);
     if (!(message_state & MS_UPDATE) || w->last_row < 0) return;
     int end = static_cast<int>(w->message.length);
     int last = static_cast<int>(w->columns) - 1;
@@ -95,7 +95,8 @@ void keep_as_message(Window *w) {
 
 CmdlineAnswer complete(Window *w) {
     if (cmdline_cut) {
-        refuse(w, u"Not run: characters typed did not fit in the command line");
+        show_error(w, u"Not run: characters typed did not fit in the command line");
+        refused(w);
         return CMDLINE_EDITING;
     }
     cmdline_chars[cmdline_len] = 0;
@@ -109,11 +110,13 @@ CmdlineAnswer complete(Window *w) {
 CmdlineAnswer add_char(Window *w, int32_t key) {
     cmdline_literal = 0;
     if (cmdline_len > CMDLINE_MAX_TYPED) {
-        refuse(w, u"The command line is full");
+        show_error(w, u"The command line is full (%ld characters)", CMDLINE_MAX_TYPED);
+        refused(w);
         return CMDLINE_EDITING;
     }
     if (!make_room(cmdline_len + 2)) {
-        refuse(w, u"Not enough memory!");
+        show_error(w, u"Not enough memory!");
+        refused(w);
         return CMDLINE_EDITING;
     }
     int32_t col = cmdline_cols[cmdline_len];

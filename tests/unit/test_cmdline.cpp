@@ -92,6 +92,7 @@ TEST_F(Cmdline, FullLineRefusesKeysAndDoesNotRunUntilEdited) {
     type("y");
     EXPECT_EQ(mem_screen->beeps, 1);
     EXPECT_EQ(status(), "The command line is");
+    EXPECT_EQ(utf8(gs_text(&window->message)), "The command line is full (65535 characters)");
     type("<CR>");
     EXPECT_EQ(mem_screen->beeps, 2);
     EXPECT_EQ(status(), "Not run: characters");
