@@ -35,6 +35,9 @@ bool put_name(GrowString *s, char16_t c, bool for_shell) {
 
 const char16_t *expand_names(const char16_t *argument, bool for_shell) {
     if (!wstr_chr(argument, u'%') && !wstr_chr(argument, u'#')) return argument;
+    // The string's first room is reported when it cannot be had; a later
+    // growth fails silently, and is reported below.
+    if (expansion.capacity == 0 && !gs_putc(&expansion, 0)) return nullptr;
     gs_clear(&expansion);
     expansion.read_pos = 0;
     for (const char16_t *p = argument; *p; ++p) {
@@ -49,7 +52,10 @@ const char16_t *expand_names(const char16_t *argument, bool for_shell) {
         } else {
             ok = gs_putc(&expansion, *p);
         }
-        if (!ok) break;
+        if (!ok) {
+            show_error(current_window, u"Not enough memory!");
+            return nullptr;
+        }
     }
     return gs_text(&expansion);
 }
@@ -105,28 +111,37 @@ bool take_argument(ExParse *x, char16_t *p) {
 
 // Where a file name cannot hold a double quote, quotes typed around a name
 // are only there to keep its blanks; a command after "!" keeps its own.
-void take_quotes_out(ExParse *x, bool words) {
-    if (!(x->entry->flags & EX_NAMES) || file_names_take_quotes() || !wstr_chr(x->argument, u'"')) return;
-    if (x->argument[0] == u'!' && (x->entry->flags & EX_REDIRECT)) return;
+bool take_quotes_out(ExParse *x, bool words) {
+    if (!(x->entry->flags & EX_NAMES) || file_names_take_quotes() || !wstr_chr(x->argument, u'"')) return true;
+    if (x->argument[0] == u'!' && (x->entry->flags & EX_REDIRECT)) return true;
     char16_t *names = unquoted_names(x->argument, words);
-    if (!names) return;
+    if (!names) return false;
     free_mem(x->expanded);
     x->expanded = names;
     x->argument = names;
+    return true;
 }
 
-void finish_argument(ExParse *x) {
+// False when memory ran out on the way (reported): a command never runs on
+// part of its argument, nor on the argument unexpanded.
+bool finish_argument(ExParse *x) {
     uint32_t kind = x->entry->argument;
-    if (!x->argument || !*x->argument || kind == EX_ARG_ADDRESS || kind == EX_ARG_LETTER) return;
+    if (!x->argument || !*x->argument || kind == EX_ARG_ADDRESS || kind == EX_ARG_LETTER) return true;
     if (x->entry->flags & EX_EXPAND) {
         const char16_t *names = is_shell_command(x) ? ex_expand_shell_names(x->argument) : ex_expand_names(x->argument);
+        if (!names) return false;
         if (names != x->argument) {
             x->expanded = dup_string(names);
-            if (x->expanded) x->argument = x->expanded;
+            if (!x->expanded) return false;
+            x->argument = x->expanded;
         }
     }
-    take_quotes_out(x, kind == EX_ARG_WORDS);
-    if (kind == EX_ARG_WORDS) x->word_count = split_words(x->argument, u" \t", &x->words);
+    if (!take_quotes_out(x, kind == EX_ARG_WORDS)) return false;
+    if (kind == EX_ARG_WORDS) {
+        x->word_count = split_words(x->argument, u" \t", &x->words);
+        if (!x->words && *skip_blanks(x->argument)) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -160,7 +175,10 @@ void ex_parse(const char16_t *command, ExParse *x) {
         x->argument = nullptr;
         return;
     }
-    finish_argument(x);
+    if (!finish_argument(x)) {
+        x->number = 0;
+        x->argument = nullptr;
+    }
 }
 
 void ex_parse_free(ExParse *x) {

@@ -340,6 +340,32 @@ TEST_F(Ex, OnlyCommandsWithTheExpandFlagExpandAndWordsSplitAfterwards) {
     ex_parse_free(&x);
 }
 
+// Memory running out while the argument is made whole (a long name put in
+// for "%", the quotes taken out) fails with the message: a command never
+// runs on part of its argument, nor on the text as typed.
+TEST_F(Ex, ArgumentNotMadeWholeFailsTheCommand) {
+    const std::u16string long_name(300, u'n');
+    set_name(&current_buffer->filename, long_name.c_str());
+    auto fail_growth = [](size_t bytes) { return bytes >= 256 && bytes < 100000; };
+    heap_should_fail = fail_growth;
+    ExParse x;
+    ex_parse(u"w %.bak", &x);
+    heap_should_fail = nullptr;
+    EXPECT_EQ(x.number, 0);
+    EXPECT_EQ(x.argument, nullptr);
+    EXPECT_EQ(message_of(window), "Not enough memory!");
+    ex_parse_free(&x);
+
+    gs_clear(&window->message);
+    const std::u16string quoted = u"\"" + long_name + u"\"";
+    heap_should_fail = fail_growth;
+    char16_t *names = unquoted_names(quoted.c_str(), false);
+    heap_should_fail = nullptr;
+    EXPECT_EQ(names, nullptr);
+    EXPECT_EQ(message_of(window), "Not enough memory!");
+    free_mem(names);
+}
+
 // The parser's errors show only for typed commands; line 0 shows always.
 TEST_F(Ex, ParserErrorsAreSilentWithTheReportFlagClear) {
     struct {
