@@ -147,8 +147,8 @@ for first in same/ten.txt same/new.txt; do
 done
 
 # Paths longer than 260 characters: a file edited and written by its
-# relative name and by its absolute one (the command line takes no name that
-# long: "%" brings it), and a help file that deep.
+# relative name and by its absolute one ("%" brings it, and the same name
+# typed whole in its \\?\ form is written whole), and a help file that deep.
 deep=$(printf 'folder-of-some-length-%s' 0123456789012345678901234567890123456789)
 long=$deep/$deep/$deep/$deep/$deep
 mkdir -p "$cwd/$long"
@@ -166,9 +166,12 @@ start "$cwd" "$(windows_path "$cwd/$long/f.txt")"
 wait_row 1 "faraway"
 keys 'x' ':w %.abs' Enter
 for _ in $(seq 100); do [ -s "$cwd/$long/f.txt.abs" ] && break; sleep 0.1; done
+keys ":w \\\\?\\$(windows_path "$cwd/$long/f.txt").typed" Enter
+for _ in $(seq 100); do [ -s "$cwd/$long/f.txt.typed" ] && break; sleep 0.1; done
 keys ':q!' Enter
 wait_status 0
 same_bytes "$cwd/$long/f.txt.abs" 'araway\r\n'
+same_bytes "$cwd/$long/f.txt.typed" 'araway\r\n'
 
 # Wine cannot start a program from that deep, so the help file's path is
 # given as the setting.
