@@ -52,3 +52,5 @@ const char16_t *cmdline_text();
 
 void display_start(Window *window, DisplaySource source, uint32_t band_width, bool list);
 int display_page(Window *window);
+// The page being shown again, from where it began, at the screen's new size.
+void display_redraw(Window *window);
