@@ -114,9 +114,9 @@ bool show_row_part(ScreenDriver *d, int row, int band) {
 
 enum TakeAnswer { LINE_KEPT, LINE_NONE, LINE_LOST };
 
-// Keeps the source's next line.  A line that cannot be kept ends the
-// listing with a message: unless the string's first block was wanted, whose
-// failure the heap has reported already, no one else says so.
+// Keeps the source's next line.  One that cannot be kept ends the listing
+// with "Not enough memory!": the heap says it when the string's first block
+// fails, the listing when a later growth does, which is silent.
 TakeAnswer take_line(Window *w) {
     if (source_done) return LINE_NONE;
     const char16_t *line = display_source();
