@@ -57,3 +57,5 @@ int cmdline_view(char16_t *cells, int limit, int *cursor);
 
 void display_start(Window *window, DisplaySource source, uint32_t band_width, bool list);
 int display_page(Window *window);
+// The page being shown again, from where it began, at the screen's new size.
+void display_redraw(Window *window);

@@ -121,6 +121,12 @@ struct Window {
     // While top is the cursor's line and taller than the text rows, the rows
     // of it above the window (display/tall.cpp).
     int32_t skip_rows;
+    // The rows the window is laid out by when the screen changes size, and
+    // the rows the last such change gave it: while nothing else has moved a
+    // border since, the share is kept, so a screen shrunk and grown back
+    // gets its layout back (display/resize.cpp).
+    int32_t share;
+    int32_t laid_rows;
     Window *prev;
     Window *next;
 };

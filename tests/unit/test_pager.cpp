@@ -3,6 +3,7 @@
 #include "tests/unit/window_fixture.h"
 
 #include "display/message.h"
+#include "display/resize.h"
 #include "display/screen.h"
 
 namespace {
@@ -31,6 +32,12 @@ class Pager : public WindowTest {
         redraw_screen();
     }
     void key(int32_t k) { dispatch_event(InputEvent{EVENT_KEY, k}); }
+    // The terminal now has this many rows for the editor, and columns.
+    void resize(int rows, int columns) {
+        mem_screen->height = rows + 1;
+        mem_screen->width = columns;
+        screen_resized();
+    }
     // The cells of one band of a row, trailing blanks cut.
     std::string band(int r, int start, int width) const {
         std::string s = row(r) + std::string(static_cast<size_t>(start + width), ' ');
@@ -131,6 +138,85 @@ TEST_F(Pager, FormWiderThanTheBandStillAdvances) {
     EXPECT_EQ(band(0, 0, 1), "^");
     EXPECT_EQ(band(1, 0, 1), "n");
     EXPECT_EQ(row(PROMPT), "[Hit return to continue]");
+}
+
+// The second page begins ten characters from the end of a line longer than
+// the first page; a narrower screen shows it again from there.
+TEST_F(Pager, ResizeShowsThePageAgainFromInsideItsFirstLine) {
+    listing = {std::u16string(COLUMNS * PROMPT, u'a') + u"0123456789", u"b"};
+    for (int i = 0; i < 60; i++) listing.push_back(u"c" + u16(std::to_string(i)));
+    listed = 0;
+    display_start(window, next_listed, COLUMNS, false);
+    key(u' ');
+    ASSERT_EQ(row(0), "0123456789");
+    resize(6, 5);
+    EXPECT_EQ(row(0), "01234");
+    EXPECT_EQ(row(1), "56789");
+    EXPECT_EQ(row(2), "b");
+    EXPECT_EQ(row(3), "c0");
+    EXPECT_EQ(row(4), "c1");
+    EXPECT_EQ(row(5), "[Mor");
+    key(u' ');
+    EXPECT_EQ(row(0), "c2");
+    EXPECT_EQ(row(4), "c6");
+}
+
+// A band narrower than the screen keeps its width; a listing as wide as the
+// screen follows it.
+TEST_F(Pager, ResizeRefitsTheBands) {
+    list_numbered(100, "L");
+    display_start(window, next_listed, 20, false);
+    resize(ROWS, 50);
+    EXPECT_EQ(band(0, 0, 20), "L1");
+    EXPECT_EQ(band(0, 20, 20), "L25");
+    EXPECT_EQ(band(0, 40, 10), "");
+
+    listing = {std::u16string(90, u'w'), u"x"};
+    listed = 0;
+    key(3);
+    display_start(window, next_listed, 50, false);
+    resize(ROWS, 100);
+    EXPECT_EQ(row(0), std::string(90, 'w'));
+    EXPECT_EQ(row(1), "x");
+}
+
+// The last page on a smaller screen is no longer the last.
+TEST_F(Pager, ResizeOfTheLastPageBringsMoreBack) {
+    list_numbered(10);
+    display_start(window, next_listed, COLUMNS, false);
+    ASSERT_EQ(row(PROMPT), "[Hit return to continue]");
+    resize(5, COLUMNS);
+    EXPECT_EQ(row(3), "line 4");
+    EXPECT_EQ(row(4), "[More]");
+    key(u' ');
+    EXPECT_EQ(row(0), "line 5");
+    key(u' ');
+    EXPECT_EQ(row(0), "line 9");
+    EXPECT_EQ(row(2), "");
+    EXPECT_EQ(row(4), "[Hit return to continue]");
+    key(13);
+    EXPECT_EQ(input_state, STATE_NORMAL);
+    EXPECT_EQ(row(0), "first");
+}
+
+// A line the listing cannot keep ends it, with one message and one alert
+// whether the heap or the listing says it.
+TEST_F(Pager, LineThatCannotBeKeptEndsTheListing) {
+    const std::vector<std::u16string> cases[] = {
+        {std::u16string(5000, u'x')},       // the first block: the heap reports
+        {u"a", std::u16string(5000, u'x')}, // a later growth: the listing does
+    };
+    for (const auto &c : cases) {
+        listing = c;
+        listed = 0;
+        int beeps = mem_screen->beeps;
+        heap_should_fail = [](size_t bytes) { return bytes >= 8000 && bytes < 100000; };
+        display_start(window, next_listed, COLUMNS, false);
+        heap_should_fail = nullptr;
+        expect_editing_screen();
+        EXPECT_EQ(status(), "Not enough memory!");
+        EXPECT_EQ(mem_screen->beeps, beeps + 1);
+    }
 }
 
 TEST_F(Pager, CtrlCEndsTheListingWithInterrupted) {
