@@ -24,17 +24,35 @@ bool put_text(GrowString *s, const char16_t *text) {
     return true;
 }
 
-// A "%" or "#" with no name behind it stays as typed.  For the shell a
-// name is one word, quoted, so that no character of it is taken for shell
-// syntax: a file may well be called "a;rm -f b".
+const char16_t *name_for(char16_t sign) { return sign == u'%' ? current_buffer->filename : alternate_file.name; }
+
+// A "%" or "#" with no name behind it would leave a file called "%" or "#"
+// to be read or written: the command is refused instead.
+bool names_missing(const char16_t *argument) {
+    for (const char16_t *p = argument; *p; ++p) {
+        if (*p == u'\\' && p[1]) {
+            ++p;
+        } else if ((*p == u'%' || *p == u'#') && !name_for(*p)) {
+            if (*p == u'%')
+                show_error(current_window, u"No current file name to substitute for %%");
+            else
+                show_error(current_window, u"No alternate file name to substitute for #");
+            return true;
+        }
+    }
+    return false;
+}
+
+// For the shell a name is one word, quoted, so that no character of it is
+// taken for shell syntax: a file may well be called "a;rm -f b".
 bool put_name(GrowString *s, char16_t c, bool for_shell) {
-    const char16_t *name = c == u'%' ? current_buffer->filename : alternate_file.name;
-    if (!name) return gs_putc(s, c);
+    const char16_t *name = name_for(c);
     return for_shell ? shell_quote_name(s, name) : put_text(s, name);
 }
 
 const char16_t *expand_names(const char16_t *argument, bool for_shell) {
     if (!wstr_chr(argument, u'%') && !wstr_chr(argument, u'#')) return argument;
+    if (names_missing(argument)) return nullptr;
     gs_clear(&expansion);
     expansion.read_pos = 0;
     for (const char16_t *p = argument; *p; ++p) {
@@ -115,11 +133,13 @@ void take_quotes_out(ExParse *x, bool words) {
     x->argument = names;
 }
 
-void finish_argument(ExParse *x) {
+// False when a name to put in is missing (reported).
+bool finish_argument(ExParse *x) {
     uint32_t kind = x->entry->argument;
-    if (!x->argument || !*x->argument || kind == EX_ARG_ADDRESS || kind == EX_ARG_LETTER) return;
+    if (!x->argument || !*x->argument || kind == EX_ARG_ADDRESS || kind == EX_ARG_LETTER) return true;
     if (x->entry->flags & EX_EXPAND) {
         const char16_t *names = is_shell_command(x) ? ex_expand_shell_names(x->argument) : ex_expand_names(x->argument);
+        if (!names) return false;
         if (names != x->argument) {
             x->expanded = dup_string(names);
             if (x->expanded) x->argument = x->expanded;
@@ -127,6 +147,7 @@ void finish_argument(ExParse *x) {
     }
     take_quotes_out(x, kind == EX_ARG_WORDS);
     if (kind == EX_ARG_WORDS) x->word_count = split_words(x->argument, u" \t", &x->words);
+    return true;
 }
 
 } // namespace
@@ -160,7 +181,10 @@ void ex_parse(const char16_t *command, ExParse *x) {
         x->argument = nullptr;
         return;
     }
-    finish_argument(x);
+    if (!finish_argument(x)) {
+        x->number = 0;
+        x->argument = nullptr;
+    }
 }
 
 void ex_parse_free(ExParse *x) {

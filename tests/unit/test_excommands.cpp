@@ -21,6 +21,7 @@
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/driver.h"
+#include "display/message.h"
 #include "display/windows.h"
 #include "ex/ex.h"
 #include "files/format.h"
@@ -588,6 +589,59 @@ TEST_F(ExCommands, SourceRunsOnlyCommandsEndedByACarriageReturn) {
     EXPECT_EQ(param_value(P_TABSTOP), 3);
     EXPECT_EQ(param_value(P_SHIFTWIDTH), 5);
     EXPECT_EQ(param_value(P_AUTOINDENT), 0);
+}
+
+// "%" or "#" with no name behind it refuses every command that puts names
+// in: nothing is read, written, run or renamed, and no file "#" appears.
+TEST_F(ExCommands, ASignWithoutItsNameRefusesTheCommand) {
+    param_store(P_SHELL, u"/bin/sh");
+    put_file("f", "one\n");
+    put_file("cmds", "d\n");
+    const char *const no_alternate = "No alternate file name to substitute for #";
+    const char *const no_current = "No current file name to substitute for %";
+    struct {
+        bool named; // the buffer holds f
+        const char16_t *command;
+        const char *message;
+    } cases[] = {
+        {true, u"e #", no_alternate},        {true, u"e! #", no_alternate},
+        {true, u"r #", no_alternate},        {true, u"0r #", no_alternate},
+        {true, u"w #", no_alternate},        {true, u"w! #", no_alternate},
+        {true, u"wq #", no_alternate},       {true, u"w >> #", no_alternate},
+        {true, u"n #", no_alternate},        {true, u"f #", no_alternate},
+        {true, u"so #", no_alternate},       {true, u"cd #", no_alternate},
+        {true, u"buffer #", no_alternate},   {true, u"visual #", no_alternate},
+        {true, u"echo #", no_alternate},     {true, u"!echo # > out", no_alternate},
+        {true, u"r !echo #", no_alternate},  {true, u"w !cat > #", no_alternate},
+        {true, u"1,1!echo #", no_alternate}, {false, u"e %", no_current},
+        {false, u"w %.bak", no_current},     {false, u"r %", no_current},
+        {false, u"f %", no_current},         {false, u"!echo % > out", no_current},
+        {false, u"echo 100%", no_current},
+    };
+    char here[4096];
+    ASSERT_EQ(getcwd(here, sizeof here), here);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(utf8(c.command));
+        ASSERT_TRUE(edit(c.named ? "f" : "cmds", true));
+        if (!c.named) {
+            free_mem(current_buffer->filename);
+            current_buffer->filename = nullptr;
+        }
+        free_mem(alternate_file.name);
+        alternate_file.name = nullptr;
+        std::string before = entries();
+        int beeps = mem_screen->beeps;
+        ex_execute(c.command, true);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(mem_screen->beeps, beeps + 1);
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(lines(), c.named ? "one" : "d");
+        EXPECT_EQ(utf8(current_buffer->filename), c.named ? "f" : "<none>");
+        EXPECT_EQ(window_count, 1);
+        char now[4096];
+        EXPECT_EQ(std::string(getcwd(now, sizeof now)), here);
+    }
+    EXPECT_EQ(file_bytes("f"), "one\n");
 }
 
 TEST_F(ExCommands, HelpOpensItsFileInAWindowThatCannotBeChanged) {
