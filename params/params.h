@@ -68,7 +68,9 @@ void param_store(ParamIndex index, const char16_t *text);
 void param_mark_changed(ParamIndex index);
 bool param_set_word(Window *window, char16_t *word, bool report);
 bool param_set_command(Window *window, int count, char16_t **words, bool report);
-bool param_set_string(Window *window, char16_t *text, bool report);
+// Every word of a settings text; before each word is tried, before (when
+// given) hears of it, so that start-up can say which word an error came from.
+bool param_set_string(Window *window, char16_t *text, bool report, void (*before)(const char16_t *word) = nullptr);
 int32_t param_parse_number(const char16_t **cursor);
 void param_report_choices(Window *window, const Parameter *parameter);
 const char16_t *param_format(const Parameter *parameter, int indentation);

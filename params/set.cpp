@@ -1,5 +1,6 @@
 // Settings in the forms name, noname and name=value; the set command and
 // its listing.
+#include "display/errornotes.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "files/form.h"
@@ -49,6 +50,16 @@ Parameter *find_parameter(const char16_t *name) {
     return nullptr;
 }
 
+void report_choices(Window *w, const Parameter *p, bool report) {
+    GrowString text = {};
+    gs_format(&text, u"Must be one of:");
+    const auto *names = static_cast<const char16_t *const *>(p->pointer);
+    if (p->flags & PARAM_ENUM)
+        for (int i = 0; names && names[i]; i++) gs_format(&text, u" %s", names[i]);
+    report_error(report, w, u"%s", gs_text(&text));
+    gs_free(&text);
+}
+
 // The form of the word (with or without a value) must suit the kind.
 bool form_fits(Window *w, const Parameter *p, bool has_value, bool report) {
     const char16_t *message = nullptr;
@@ -59,11 +70,11 @@ bool form_fits(Window *w, const Parameter *p, bool has_value, bool report) {
     case PARAM_LIST: message = has_value ? nullptr : u"Invalid set of list parameter"; break;
     case PARAM_ENUM:
         if (has_value) return true;
-        if (report) param_report_choices(w, p);
+        report_choices(w, p, report);
         return false;
     default: return false;
     }
-    if (message && report) show_error(w, u"%s", message);
+    if (message) report_error(report, w, u"%s", message);
     return !message;
 }
 
@@ -79,7 +90,7 @@ bool numeric_value(Window *w, const char16_t *text, bool report, intptr_t *out) 
     const char16_t *cursor = text;
     int32_t n = param_parse_number(&cursor);
     if (*cursor || !has_digit(text, cursor)) {
-        if (report) show_error(w, u"Invalid numeric parameter");
+        report_error(report, w, u"Invalid numeric parameter");
         return false;
     }
     *out = n;
@@ -94,7 +105,7 @@ bool enum_value(Window *w, const Parameter *p, const char16_t *text, bool report
             return true;
         }
     }
-    if (report) param_report_choices(w, p);
+    report_choices(w, p, report);
     return false;
 }
 
@@ -120,7 +131,7 @@ void store_value(Parameter *p, intptr_t value) {
 bool tabstop_sane(Window *w, bool report) {
     int32_t ts = param_value(P_TABSTOP);
     if (ts >= 1 && ts <= 32) return true;
-    if (report) show_error(w, u"Invalid tab size specified");
+    report_error(report, w, u"Invalid tab size specified");
     param_store(P_TABSTOP, 8);
     return false;
 }
@@ -194,7 +205,7 @@ bool param_set_word(Window *window, char16_t *word, bool report) {
     const char16_t *text = nullptr;
     if (char16_t *sep = value_separator(word)) {
         if (!on) {
-            if (report) show_error(w, u"Can't give \"no\" and a value");
+            report_error(report, w, u"Can't give \"no\" and a value");
             return false;
         }
         *sep = 0;
@@ -202,7 +213,7 @@ bool param_set_word(Window *window, char16_t *word, bool report) {
     }
     Parameter *p = find_parameter(word);
     if (!p) {
-        if (report) show_error(w, u"No such parameter");
+        report_error(report, w, u"No such parameter");
         return false;
     }
     intptr_t value = 0;
@@ -226,7 +237,7 @@ bool param_set_command(Window *window, int count, char16_t **words, bool report)
     return ok;
 }
 
-bool param_set_string(Window *window, char16_t *text, bool report) {
+bool param_set_string(Window *window, char16_t *text, bool report, void (*before)(const char16_t *word)) {
     bool ok = true;
     bool first = true;
     char16_t *c = text;
@@ -238,20 +249,16 @@ bool param_set_string(Window *window, char16_t *text, bool report) {
         if (*c) *c++ = 0;
         bool skip = first && wstr_cmp(word, u"set") == 0;
         first = false;
-        if (!skip && !param_set_word(window, word, report)) ok = false;
+        if (skip) continue;
+        if (before) before(word);
+        if (!param_set_word(window, word, report)) ok = false;
     }
     if (report) redraw_all();
     return ok;
 }
 
 void param_report_choices(Window *window, const Parameter *parameter) {
-    GrowString text = {};
-    gs_format(&text, u"Must be one of:");
-    const auto *names = static_cast<const char16_t *const *>(parameter->pointer);
-    if (parameter->flags & PARAM_ENUM)
-        for (int i = 0; names && names[i]; i++) gs_format(&text, u" %s", names[i]);
-    show_error(report_window(window), u"%s", gs_text(&text));
-    gs_free(&text);
+    report_choices(report_window(window), parameter, true);
 }
 
 const char16_t *param_format(const Parameter *parameter, int indentation) {

@@ -575,20 +575,63 @@ TEST_F(ExCommands, ShellCommandRunsWithTheConsoleGivenBack) {
     EXPECT_TRUE(mem_screen->active);
 }
 
-TEST_F(ExCommands, SourceRunsOnlyCommandsEndedByACarriageReturn) {
+// LF, CR LF and a CR alone each end a command, and the last one runs
+// without an end.  A ^V keeps a CR in its command.
+TEST_F(ExCommands, SourceRunsEveryLineWhateverEndsIt) {
     EXPECT_FALSE(ex_source(true, u"nothing"));
     EXPECT_EQ(message(), "Can't open \"nothing\"");
     gs_clear(&current_window->message);
     EXPECT_FALSE(ex_source(false, u"nothing"));
     EXPECT_EQ(message(), "");
-    put_file("lf", "set ts=3\nset sw=5\n");
-    EXPECT_TRUE(ex_source(true, u"lf"));
-    EXPECT_EQ(param_value(P_TABSTOP), 8);
-    put_file("cr", "set ts=3\rset sw=5\rset ai");
-    EXPECT_TRUE(ex_source(true, u"cr"));
-    EXPECT_EQ(param_value(P_TABSTOP), 3);
-    EXPECT_EQ(param_value(P_SHIFTWIDTH), 5);
-    EXPECT_EQ(param_value(P_AUTOINDENT), 0);
+    struct {
+        const char *bytes;
+        int32_t tabstop, shiftwidth, autoindent;
+    } cases[] = {
+        {"set ts=3\nset sw=5\nset ai\n", 3, 5, 1},   {"set ts=3\r\nset sw=5\r\nset ai", 3, 5, 1},
+        {"set ts=3\rset sw=5\rset ai", 3, 5, 1},     {"\n\r\n\rset ts=3\n\nset sw=5", 3, 5, 0},
+        {"set ts=3\x16\rset sw=5\nset ai", 8, 8, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        param_init();
+        put_file("cmds", c.bytes);
+        EXPECT_TRUE(ex_source(true, u"cmds"));
+        EXPECT_EQ(param_value(P_TABSTOP), c.tabstop);
+        EXPECT_EQ(param_value(P_SHIFTWIDTH), c.shiftwidth);
+        EXPECT_EQ(param_value(P_AUTOINDENT), c.autoindent);
+    }
+}
+
+// Whatever failed, the good lines still run, and once the file is done the
+// first failure is shown with the line it is on (a CR LF ends one line),
+// and the number of the others.
+TEST_F(ExCommands, SourceShowsItsFirstFailureWithItsLine) {
+    struct {
+        const char *bytes;
+        const char *message;
+        int beeps;
+    } cases[] = {
+        {"set sw=5\nbogus\nset ts=3", "\"c\" line 2: Unrecognized command", 1},
+        {"set ts=3\r\n\r\nset sw=5x\r\nset sw=5\r\n", "\"c\" line 3: Invalid numeric parameter", 1},
+        {"set ts=3\rset nosuch\rfrob\rset sw=5", "\"c\" line 2: No such parameter (and 1 more)", 1},
+        {"set ts=3\nmap x\n0d\nset sw=5\n", "\"c\" line 2: Wrong number of arguments to map (and 1 more)", 1},
+        {"set ts=3\nso inner\nset sw=5\n", "\"inner\" line 2: Ambiguous command (and 1 more)", 1},
+        {"set ts=3\nset sw=5\n", "", 0},
+    };
+    put_file("inner", "set ai\nma\nset cp=12345\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        param_init();
+        put_file("c", c.bytes);
+        show_message(current_window, u"");
+        int beeps = mem_screen->beeps;
+        EXPECT_TRUE(ex_source(false, u"c"));
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(row(current_window->last_row), c.message);
+        EXPECT_EQ(mem_screen->beeps - beeps, c.beeps);
+        EXPECT_EQ(param_value(P_TABSTOP), 3);
+        EXPECT_EQ(param_value(P_SHIFTWIDTH), 5);
+    }
 }
 
 // "%" or "#" with no name behind it refuses every command that puts names
