@@ -57,6 +57,15 @@ inline const char16_t *const *param_words(ParamIndex i) {
     return static_cast<const char16_t *const *>(params[i].pointer);
 }
 
+// The values a numeric parameter may be set to, least to most: a setting
+// outside them is refused, naming them.  "codepage" takes any number here
+// and lets its check keep to the system's pages.
+struct ParamRange {
+    int32_t least;
+    int32_t most;
+};
+ParamRange param_range(ParamIndex index);
+
 void param_init();
 // No listing of the parameters under way.
 void reset_param_listing();

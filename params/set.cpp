@@ -34,14 +34,49 @@ int digit_value(char16_t c) {
     return 99;
 }
 
+// More than any setting takes, and not so much that it can overflow.
+constexpr uint64_t TOO_LARGE = uint64_t{1} << 32;
+
 // Digits of the base from *cursor on; unsigned so that a long run wraps
-// instead of overflowing.
-uint32_t read_digits(const char16_t **cursor, uint32_t base) {
+// instead of overflowing.  *whole, held at TOO_LARGE, tells how large the
+// number really is.
+uint32_t read_digits(const char16_t **cursor, uint32_t base, uint64_t *whole) {
     uint32_t n = 0;
     const char16_t *c = *cursor;
-    for (; static_cast<uint32_t>(digit_value(*c)) < base; c++) n = n * base + static_cast<uint32_t>(digit_value(*c));
+    for (; static_cast<uint32_t>(digit_value(*c)) < base; c++) {
+        auto digit = static_cast<uint32_t>(digit_value(*c));
+        n = n * base + digit;
+        *whole = *whole * base + digit;
+        if (*whole > TOO_LARGE) *whole = TOO_LARGE;
+    }
     *cursor = c;
     return n;
+}
+
+// The number with the cursor after it; *fits tells whether it is the
+// number typed or one that 32 bits wrapped.
+int32_t parse_number(const char16_t **cursor, bool *fits) {
+    const char16_t *c = *cursor;
+    while (is_ascii_space(*c)) c++;
+    bool negative = *c == u'-';
+    if (negative) {
+        c++;
+        while (is_ascii_space(*c)) c++;
+    }
+    uint32_t n = 0;
+    uint64_t whole = 0;
+    if (*c == u'0' && (c[1] == u'x' || c[1] == u'X') && digit_value(c[2]) < 16) {
+        c += 2;
+        n = read_digits(&c, 16, &whole);
+    } else if (*c == u'0') {
+        c++;
+        n = read_digits(&c, 8, &whole);
+    } else {
+        n = read_digits(&c, 10, &whole);
+    }
+    *cursor = c;
+    *fits = whole <= (negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX});
+    return static_cast<int32_t>(negative ? 0u - n : n);
 }
 
 Parameter *find_parameter(const char16_t *name) {
@@ -85,12 +120,20 @@ bool has_digit(const char16_t *from, const char16_t *to) {
 }
 
 // A value with no digit at all ("sw=") is refused like one with letters
-// after the number, rather than read as 0.
-bool numeric_value(Window *w, const char16_t *text, bool report, intptr_t *out) {
+// after the number, rather than read as 0.  A value that means nothing for
+// the parameter (a shift of -1 columns, a tab of 0) is refused with the
+// values it takes; so is one too large for 32 bits, which would wrap.
+bool numeric_value(Window *w, const Parameter *p, const char16_t *text, bool report, intptr_t *out) {
     const char16_t *cursor = text;
-    int32_t n = param_parse_number(&cursor);
+    bool fits = true;
+    int32_t n = parse_number(&cursor, &fits);
     if (*cursor || !has_digit(text, cursor)) {
         report_error(report, w, u"Invalid numeric parameter");
+        return false;
+    }
+    ParamRange range = param_range(static_cast<ParamIndex>(p - params.data()));
+    if (!fits || n < range.least || n > range.most) {
+        report_error(report, w, u"%s must be from %d to %d", p->name, range.least, range.most);
         return false;
     }
     *out = n;
@@ -112,7 +155,7 @@ bool enum_value(Window *w, const Parameter *p, const char16_t *text, bool report
 bool new_value(Window *w, const Parameter *p, bool on, const char16_t *text, bool report, intptr_t *out) {
     switch (p->flags & PARAM_KIND) {
     case PARAM_BOOLEAN: *out = on; return true;
-    case PARAM_NUMERIC: return numeric_value(w, text, report, out);
+    case PARAM_NUMERIC: return numeric_value(w, p, text, report, out);
     case PARAM_ENUM: return enum_value(w, p, text, report, out);
     default: *out = reinterpret_cast<intptr_t>(text); return true;
     }
@@ -125,15 +168,6 @@ void store_value(Parameter *p, intptr_t value) {
     else
         p->value = static_cast<int32_t>(value);
     p->flags |= PARAM_CHANGED;
-}
-
-// Whatever was set, a tab size the display cannot honour is put back.
-bool tabstop_sane(Window *w, bool report) {
-    int32_t ts = param_value(P_TABSTOP);
-    if (ts >= 1 && ts <= 32) return true;
-    report_error(report, w, u"Invalid tab size specified");
-    param_store(P_TABSTOP, 8);
-    return false;
 }
 
 char16_t *value_separator(char16_t *word) {
@@ -174,25 +208,8 @@ void reset_param_listing() {
 }
 
 int32_t param_parse_number(const char16_t **cursor) {
-    const char16_t *c = *cursor;
-    while (is_ascii_space(*c)) c++;
-    bool negative = *c == u'-';
-    if (negative) {
-        c++;
-        while (is_ascii_space(*c)) c++;
-    }
-    uint32_t n = 0;
-    if (*c == u'0' && (c[1] == u'x' || c[1] == u'X') && digit_value(c[2]) < 16) {
-        c += 2;
-        n = read_digits(&c, 16);
-    } else if (*c == u'0') {
-        c++;
-        n = read_digits(&c, 8);
-    } else {
-        n = read_digits(&c, 10);
-    }
-    *cursor = c;
-    return static_cast<int32_t>(negative ? 0u - n : n);
+    bool fits = true;
+    return parse_number(cursor, &fits);
 }
 
 bool param_set_word(Window *window, char16_t *word, bool report) {
@@ -220,7 +237,7 @@ bool param_set_word(Window *window, char16_t *word, bool report) {
     if (!form_fits(w, p, text != nullptr, report) || !new_value(w, p, on, text, report, &value)) return false;
     if (p->check && !p->check(w, value, report)) return false;
     store_value(p, value);
-    return tabstop_sane(w, report);
+    return true;
 }
 
 bool param_set_command(Window *window, int count, char16_t **words, bool report) {
