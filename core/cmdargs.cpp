@@ -1,6 +1,7 @@
 // The command line: -s settings, -t tag, +line or +/pattern with one file.
 #include "core/cmdargs.h"
 
+#include "display/errornotes.h"
 #include "params/params.h"
 #include "text/model.h"
 
@@ -36,6 +37,7 @@ bool read_command_line(Window *window, int argc, char16_t **argv, StartArgs *out
             if (arg[1] == u's') {
                 char16_t *setting = option_value(argc, argv, &i);
                 if (!setting) return false;
+                error_place(u"-s \"%s\"", setting);
                 param_set_command(window, 1, &setting, false);
             } else if (arg[1] == u't') {
                 if (plus_seen) return false;

@@ -1,6 +1,7 @@
 // The typeahead and input queues and the key mapper between them.
 #include "core/input.h"
 
+#include "display/errornotes.h"
 #include "display/message.h"
 #include "params/params.h"
 #include "text/growstring.h"
@@ -62,7 +63,7 @@ MapEntry *make_entry(const char16_t *lhs, const char16_t *rhs, bool report) {
     char16_t *rhs_copy = lhs_copy ? dup_string(rhs) : nullptr;
     if (!rhs_copy) {
         free_mem(lhs_copy);
-        if (report) show_message(current_window, u"no memory for that map");
+        report_message(report, current_window, u"no memory for that map");
         return nullptr;
     }
     auto *entry = static_cast<MapEntry *>(alloc_mem(sizeof(MapEntry)));
@@ -191,19 +192,18 @@ void map_command(int count, char16_t **words, bool insert, bool report) {
         map_list_next = *list;
         display_start(current_window, map_list_line, current_window->columns, false);
     } else if (count == 2) {
-        if (words[0][0] == 0) {
-            if (report) show_message(current_window, u"Usage: map lhs rhs");
-        } else {
+        if (words[0][0] == 0)
+            report_message(report, current_window, u"Usage: map lhs rhs");
+        else
             map_add(list, words[0], words[1], report);
-        }
-    } else if (report) {
-        show_message(current_window, u"Wrong number of arguments to map");
+    } else {
+        report_message(report, current_window, u"Wrong number of arguments to map");
     }
 }
 
 void unmap_command(int count, char16_t **words, bool insert, bool report) {
     if (count == 0) {
-        if (report) show_message(current_window, u"But what do you want me to unmap?");
+        report_message(report, current_window, u"But what do you want me to unmap?");
         return;
     }
     MapEntry **list = insert ? &insert_maps : &command_maps;

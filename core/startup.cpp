@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "display/cursor.h"
 #include "display/driver.h"
+#include "display/errornotes.h"
 #include "display/hold.h"
 #include "display/message.h"
 #include "display/resize.h"
@@ -56,10 +57,12 @@ void helpfile_from_program_path() {
     param_store(P_HELPFILE, path);
 }
 
+void name_environment_word(const char16_t *word) { error_place(u"QOMINIT \"%s\"", word); }
+
 void settings_from_environment(Window *w) {
     char16_t value[PATH_SIZE];
     if (!platform_getenv(u"QOMINIT", value, ENV_SIZE)) return;
-    param_set_string(w, value, true);
+    param_set_string(w, value, true, name_environment_word);
     redraw_all();
 }
 
@@ -99,10 +102,19 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
     gs_clear(&w->message);
     shell_from_environment();
     helpfile_from_program_path();
-    settings_from_environment(w);
 
+    // The settings' errors wait for the screen: before it is drawn there is
+    // nowhere to read them, and the first file's information would cover them.
+    ErrorNotes settings_errors;
+    hold_errors(&settings_errors);
+    settings_from_environment(w);
     StartArgs args;
-    if (!read_command_line(w, argc, argv, &args)) usage();
+    bool args_read = read_command_line(w, argc, argv, &args);
+    bool settings_failed = stop_holding_errors(&settings_errors);
+    if (!args_read) {
+        free_error_notes(&settings_errors);
+        usage();
+    }
 
     w->top = b->first;
     w->bottom = line_next(b->first);
@@ -126,6 +138,8 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
     keep_cursor_visible(cw);
     redraw_all();
     compute_cursor(cw);
+    if (settings_failed) show_error(cw, u"%s", gs_text(&settings_errors.first));
+    free_error_notes(&settings_errors);
     place_cursor(cw);
     message_state = MS_ALL;
     ctrl_handler_install();

@@ -3,6 +3,7 @@
 
 #include "core/startup.h"
 #include "display/driver.h"
+#include "display/errornotes.h"
 #include "display/screen.h"
 #include "files/form.h"
 #include "params/params.h"
@@ -33,7 +34,10 @@ void show_list(Window *w, const char16_t *format, const FormatArg *args, uint32_
 
 } // namespace
 
-void reset_message_state() { kept_message = nullptr; }
+void reset_message_state() {
+    kept_message = nullptr;
+    reset_error_notes();
+}
 
 // Messages may come before the first window exists (settings read at
 // start-up); there is nowhere to show them then.
@@ -42,6 +46,10 @@ void show_message_list(Window *w, const char16_t *format, const FormatArg *args,
 }
 
 void show_error_list(Window *w, const char16_t *format, const FormatArg *args, uint32_t count) {
+    if (errors_held()) {
+        hold_error_list(format, args, count);
+        return;
+    }
     if (!w) return;
     alert(w);
     show_list(w, format, args, count);

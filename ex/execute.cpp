@@ -5,6 +5,7 @@
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/cursor.h"
+#include "display/errornotes.h"
 #include "display/message.h"
 #include "display/windows.h"
 #include "ex/ex.h"
@@ -25,10 +26,9 @@ namespace {
 
 const char16_t *const VERSION_BANNER = u"qom(vi for Win32) 0.3 (based on Dax 2.15)";
 
-// Errors of the parser stay silent for commands read from a file.
-void parser_error(bool report, const char16_t *text) {
-    if (report) show_error(current_window, u"%s", text);
-}
+// Errors of the parser stay off the screen for commands read from a file,
+// which shows the first of them when it is done.
+void parser_error(bool report, const char16_t *text) { report_error(report, current_window, u"%s", text); }
 
 Line *line_or_cursor(Line *line) { return line ? line : current_window->cursor->line; }
 

@@ -24,17 +24,35 @@ bool put_text(GrowString *s, const char16_t *text) {
     return true;
 }
 
-// A "%" or "#" with no name behind it stays as typed.  For the shell a
-// name is one word, quoted, so that no character of it is taken for shell
-// syntax: a file may well be called "a;rm -f b".
+const char16_t *name_for(char16_t sign) { return sign == u'%' ? current_buffer->filename : alternate_file.name; }
+
+// A "%" or "#" with no name behind it would leave a file called "%" or "#"
+// to be read or written: the command is refused instead.
+bool names_missing(const char16_t *argument) {
+    for (const char16_t *p = argument; *p; ++p) {
+        if (*p == u'\\' && p[1]) {
+            ++p;
+        } else if ((*p == u'%' || *p == u'#') && !name_for(*p)) {
+            if (*p == u'%')
+                show_error(current_window, u"No current file name to substitute for %%");
+            else
+                show_error(current_window, u"No alternate file name to substitute for #");
+            return true;
+        }
+    }
+    return false;
+}
+
+// For the shell a name is one word, quoted, so that no character of it is
+// taken for shell syntax: a file may well be called "a;rm -f b".
 bool put_name(GrowString *s, char16_t c, bool for_shell) {
-    const char16_t *name = c == u'%' ? current_buffer->filename : alternate_file.name;
-    if (!name) return gs_putc(s, c);
+    const char16_t *name = name_for(c);
     return for_shell ? shell_quote_name(s, name) : put_text(s, name);
 }
 
 const char16_t *expand_names(const char16_t *argument, bool for_shell) {
     if (!wstr_chr(argument, u'%') && !wstr_chr(argument, u'#')) return argument;
+    if (names_missing(argument)) return nullptr;
     // The string's first room is reported when it cannot be had; a later
     // growth fails silently, and is reported below.
     if (expansion.capacity == 0 && !gs_putc(&expansion, 0)) return nullptr;
@@ -122,8 +140,9 @@ bool take_quotes_out(ExParse *x, bool words) {
     return true;
 }
 
-// False when memory ran out on the way (reported): a command never runs on
-// part of its argument, nor on the argument unexpanded.
+// False when a name to put in is missing or memory ran out on the way
+// (reported): a command never runs on part of its argument, nor on the
+// argument unexpanded.
 bool finish_argument(ExParse *x) {
     uint32_t kind = x->entry->argument;
     if (!x->argument || !*x->argument || kind == EX_ARG_ADDRESS || kind == EX_ARG_LETTER) return true;

@@ -86,7 +86,8 @@ int ex_lookup(char16_t **cursor, bool *bang, const ExCommand **entry);
 bool ex_parse_range(char16_t **cursor, Line **first, Line **last);
 bool ex_parse_address(char16_t **cursor, Line **slot);
 // The argument itself when it holds no "%" and no "#"; otherwise the
-// expansion, in a text the next expansion reuses.
+// expansion, in a text the next expansion reuses.  Null, after the message,
+// when there is no file name for a "%" or "#".
 const char16_t *ex_expand_names(const char16_t *argument);
 // The same for a command to the shell: each name quoted as one word.
 const char16_t *ex_expand_shell_names(const char16_t *argument);

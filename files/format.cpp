@@ -2,6 +2,7 @@
 // writes and their reports go by, and the checks of the two parameters.
 #include "files/format.h"
 
+#include "display/errornotes.h"
 #include "display/message.h"
 #include "files/form.h"
 #include "text/model.h"
@@ -54,7 +55,7 @@ bool check_format(Window *window, intptr_t value, bool report) {
         if (window && window->buffer) buffer_set_format(window->buffer, narrow(value));
         return true;
     }
-    if (report) show_error(window ? window : current_window, u"Invalid text file format (%d)", static_cast<int>(value));
+    report_error(report, window ? window : current_window, u"Invalid text file format (%d)", static_cast<int>(value));
     return false;
 }
 
@@ -63,6 +64,6 @@ bool check_codetype(Window *window, intptr_t value, bool report) {
         if (window && window->buffer) buffer_set_codetype(window->buffer, narrow(value));
         return true;
     }
-    if (report) show_error(window ? window : current_window, u"Invalid text code type (%d)", static_cast<int>(value));
+    report_error(report, window ? window : current_window, u"Invalid text code type (%d)", static_cast<int>(value));
     return false;
 }

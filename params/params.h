@@ -57,6 +57,15 @@ inline const char16_t *const *param_words(ParamIndex i) {
     return static_cast<const char16_t *const *>(params[i].pointer);
 }
 
+// The values a numeric parameter may be set to, least to most: a setting
+// outside them is refused, naming them.  "codepage" takes any number here
+// and lets its check keep to the system's pages.
+struct ParamRange {
+    int32_t least;
+    int32_t most;
+};
+ParamRange param_range(ParamIndex index);
+
 void param_init();
 // No listing of the parameters under way.
 void reset_param_listing();
@@ -68,7 +77,9 @@ void param_store(ParamIndex index, const char16_t *text);
 void param_mark_changed(ParamIndex index);
 bool param_set_word(Window *window, char16_t *word, bool report);
 bool param_set_command(Window *window, int count, char16_t **words, bool report);
-bool param_set_string(Window *window, char16_t *text, bool report);
+// Every word of a settings text; before each word is tried, before (when
+// given) hears of it, so that start-up can say which word an error came from.
+bool param_set_string(Window *window, char16_t *text, bool report, void (*before)(const char16_t *word) = nullptr);
 int32_t param_parse_number(const char16_t **cursor);
 void param_report_choices(Window *window, const Parameter *parameter);
 const char16_t *param_format(const Parameter *parameter, int indentation);

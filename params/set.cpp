@@ -1,5 +1,6 @@
 // Settings in the forms name, noname and name=value; the set command and
 // its listing.
+#include "display/errornotes.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "files/form.h"
@@ -33,20 +34,65 @@ int digit_value(char16_t c) {
     return 99;
 }
 
+// More than any setting takes, and not so much that it can overflow.
+constexpr uint64_t TOO_LARGE = uint64_t{1} << 32;
+
 // Digits of the base from *cursor on; unsigned so that a long run wraps
-// instead of overflowing.
-uint32_t read_digits(const char16_t **cursor, uint32_t base) {
+// instead of overflowing.  *whole, held at TOO_LARGE, tells how large the
+// number really is.
+uint32_t read_digits(const char16_t **cursor, uint32_t base, uint64_t *whole) {
     uint32_t n = 0;
     const char16_t *c = *cursor;
-    for (; static_cast<uint32_t>(digit_value(*c)) < base; c++) n = n * base + static_cast<uint32_t>(digit_value(*c));
+    for (; static_cast<uint32_t>(digit_value(*c)) < base; c++) {
+        auto digit = static_cast<uint32_t>(digit_value(*c));
+        n = n * base + digit;
+        *whole = *whole * base + digit;
+        if (*whole > TOO_LARGE) *whole = TOO_LARGE;
+    }
     *cursor = c;
     return n;
+}
+
+// The number with the cursor after it; *fits tells whether it is the
+// number typed or one that 32 bits wrapped.
+int32_t parse_number(const char16_t **cursor, bool *fits) {
+    const char16_t *c = *cursor;
+    while (is_ascii_space(*c)) c++;
+    bool negative = *c == u'-';
+    if (negative) {
+        c++;
+        while (is_ascii_space(*c)) c++;
+    }
+    uint32_t n = 0;
+    uint64_t whole = 0;
+    if (*c == u'0' && (c[1] == u'x' || c[1] == u'X') && digit_value(c[2]) < 16) {
+        c += 2;
+        n = read_digits(&c, 16, &whole);
+    } else if (*c == u'0') {
+        c++;
+        n = read_digits(&c, 8, &whole);
+    } else {
+        n = read_digits(&c, 10, &whole);
+    }
+    *cursor = c;
+    *fits = whole <= (negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX});
+    return static_cast<int32_t>(negative ? 0u - n : n);
 }
 
 Parameter *find_parameter(const char16_t *name) {
     for (Parameter *p = params.data(); p->name; p++)
         if (wstr_cmp(p->name, name) == 0 || wstr_cmp(p->short_name, name) == 0) return p;
     return nullptr;
+}
+
+void report_choices(Window *w, const Parameter *p, bool report) {
+    GrowString text = {};
+    gs_format(&text, u"Must be one of:");
+    const auto *names = static_cast<const char16_t *const *>(p->pointer);
+    if (p->flags & PARAM_ENUM)
+        for (int i = 0; names && names[i]; i++) gs_format(&text, u" %s", names[i]);
+    report_error(report, w, u"%s", gs_text(&text));
+    gs_free(&text);
 }
 
 // The form of the word (with or without a value) must suit the kind.
@@ -59,11 +105,11 @@ bool form_fits(Window *w, const Parameter *p, bool has_value, bool report) {
     case PARAM_LIST: message = has_value ? nullptr : u"Invalid set of list parameter"; break;
     case PARAM_ENUM:
         if (has_value) return true;
-        if (report) param_report_choices(w, p);
+        report_choices(w, p, report);
         return false;
     default: return false;
     }
-    if (message && report) show_error(w, u"%s", message);
+    if (message) report_error(report, w, u"%s", message);
     return !message;
 }
 
@@ -74,12 +120,20 @@ bool has_digit(const char16_t *from, const char16_t *to) {
 }
 
 // A value with no digit at all ("sw=") is refused like one with letters
-// after the number, rather than read as 0.
-bool numeric_value(Window *w, const char16_t *text, bool report, intptr_t *out) {
+// after the number, rather than read as 0.  A value that means nothing for
+// the parameter (a shift of -1 columns, a tab of 0) is refused with the
+// values it takes; so is one too large for 32 bits, which would wrap.
+bool numeric_value(Window *w, const Parameter *p, const char16_t *text, bool report, intptr_t *out) {
     const char16_t *cursor = text;
-    int32_t n = param_parse_number(&cursor);
+    bool fits = true;
+    int32_t n = parse_number(&cursor, &fits);
     if (*cursor || !has_digit(text, cursor)) {
-        if (report) show_error(w, u"Invalid numeric parameter");
+        report_error(report, w, u"Invalid numeric parameter");
+        return false;
+    }
+    ParamRange range = param_range(static_cast<ParamIndex>(p - params.data()));
+    if (!fits || n < range.least || n > range.most) {
+        report_error(report, w, u"%s must be from %d to %d", p->name, range.least, range.most);
         return false;
     }
     *out = n;
@@ -94,14 +148,14 @@ bool enum_value(Window *w, const Parameter *p, const char16_t *text, bool report
             return true;
         }
     }
-    if (report) param_report_choices(w, p);
+    report_choices(w, p, report);
     return false;
 }
 
 bool new_value(Window *w, const Parameter *p, bool on, const char16_t *text, bool report, intptr_t *out) {
     switch (p->flags & PARAM_KIND) {
     case PARAM_BOOLEAN: *out = on; return true;
-    case PARAM_NUMERIC: return numeric_value(w, text, report, out);
+    case PARAM_NUMERIC: return numeric_value(w, p, text, report, out);
     case PARAM_ENUM: return enum_value(w, p, text, report, out);
     default: *out = reinterpret_cast<intptr_t>(text); return true;
     }
@@ -114,15 +168,6 @@ void store_value(Parameter *p, intptr_t value) {
     else
         p->value = static_cast<int32_t>(value);
     p->flags |= PARAM_CHANGED;
-}
-
-// Whatever was set, a tab size the display cannot honour is put back.
-bool tabstop_sane(Window *w, bool report) {
-    int32_t ts = param_value(P_TABSTOP);
-    if (ts >= 1 && ts <= 32) return true;
-    if (report) show_error(w, u"Invalid tab size specified");
-    param_store(P_TABSTOP, 8);
-    return false;
 }
 
 char16_t *value_separator(char16_t *word) {
@@ -163,25 +208,8 @@ void reset_param_listing() {
 }
 
 int32_t param_parse_number(const char16_t **cursor) {
-    const char16_t *c = *cursor;
-    while (is_ascii_space(*c)) c++;
-    bool negative = *c == u'-';
-    if (negative) {
-        c++;
-        while (is_ascii_space(*c)) c++;
-    }
-    uint32_t n = 0;
-    if (*c == u'0' && (c[1] == u'x' || c[1] == u'X') && digit_value(c[2]) < 16) {
-        c += 2;
-        n = read_digits(&c, 16);
-    } else if (*c == u'0') {
-        c++;
-        n = read_digits(&c, 8);
-    } else {
-        n = read_digits(&c, 10);
-    }
-    *cursor = c;
-    return static_cast<int32_t>(negative ? 0u - n : n);
+    bool fits = true;
+    return parse_number(cursor, &fits);
 }
 
 bool param_set_word(Window *window, char16_t *word, bool report) {
@@ -194,7 +222,7 @@ bool param_set_word(Window *window, char16_t *word, bool report) {
     const char16_t *text = nullptr;
     if (char16_t *sep = value_separator(word)) {
         if (!on) {
-            if (report) show_error(w, u"Can't give \"no\" and a value");
+            report_error(report, w, u"Can't give \"no\" and a value");
             return false;
         }
         *sep = 0;
@@ -202,14 +230,14 @@ bool param_set_word(Window *window, char16_t *word, bool report) {
     }
     Parameter *p = find_parameter(word);
     if (!p) {
-        if (report) show_error(w, u"No such parameter");
+        report_error(report, w, u"No such parameter");
         return false;
     }
     intptr_t value = 0;
     if (!form_fits(w, p, text != nullptr, report) || !new_value(w, p, on, text, report, &value)) return false;
     if (p->check && !p->check(w, value, report)) return false;
     store_value(p, value);
-    return tabstop_sane(w, report);
+    return true;
 }
 
 bool param_set_command(Window *window, int count, char16_t **words, bool report) {
@@ -226,7 +254,7 @@ bool param_set_command(Window *window, int count, char16_t **words, bool report)
     return ok;
 }
 
-bool param_set_string(Window *window, char16_t *text, bool report) {
+bool param_set_string(Window *window, char16_t *text, bool report, void (*before)(const char16_t *word)) {
     bool ok = true;
     bool first = true;
     char16_t *c = text;
@@ -238,20 +266,16 @@ bool param_set_string(Window *window, char16_t *text, bool report) {
         if (*c) *c++ = 0;
         bool skip = first && wstr_cmp(word, u"set") == 0;
         first = false;
-        if (!skip && !param_set_word(window, word, report)) ok = false;
+        if (skip) continue;
+        if (before) before(word);
+        if (!param_set_word(window, word, report)) ok = false;
     }
     if (report) redraw_all();
     return ok;
 }
 
 void param_report_choices(Window *window, const Parameter *parameter) {
-    GrowString text = {};
-    gs_format(&text, u"Must be one of:");
-    const auto *names = static_cast<const char16_t *const *>(parameter->pointer);
-    if (parameter->flags & PARAM_ENUM)
-        for (int i = 0; names && names[i]; i++) gs_format(&text, u" %s", names[i]);
-    show_error(report_window(window), u"%s", gs_text(&text));
-    gs_free(&text);
+    report_choices(report_window(window), parameter, true);
 }
 
 const char16_t *param_format(const Parameter *parameter, int indentation) {

@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "files/format.h"
 #include "files/textfile.h"
+#include "normal/operators.h"
 #include "params/defaults.h"
 #include "params/params.h"
 #include "text/marks.h"
@@ -106,6 +107,44 @@ constexpr ParamRow compiled_rows[] = {
     {PARAM_COUNT, {nullptr, nullptr, 0, 0, nullptr, nullptr}},
 };
 // clang-format on
+
+constexpr int32_t NO_LIMIT = INT32_MAX;
+// Colours are console attributes: a background and a foreground of 16 each.
+constexpr int32_t LAST_COLOUR = 255;
+// The pause before a preserve is waited in milliseconds, in 32 bits.
+constexpr int32_t LONGEST_PAUSE = INT32_MAX / 1000;
+constexpr int32_t WIDEST_TAB = 32;
+
+struct RangeRow {
+    ParamIndex index;
+    ParamRange range;
+};
+
+// A row for every numeric parameter, in table order.
+constexpr RangeRow range_rows[] = {
+    {P_AUTOSPLIT, {0, NO_LIMIT}},      {P_CODEPAGE, {INT32_MIN, INT32_MAX}}, {P_COLOR, {0, LAST_COLOUR}},
+    {P_HARDTABS, {0, NO_LIMIT}},       {P_MINROWS, {0, NO_LIMIT}},           {P_PRESERVETIME, {0, LONGEST_PAUSE}},
+    {P_REPORT, {0, NO_LIMIT}},         {P_ROSCOLOR, {0, LAST_COLOUR}},       {P_SCROLL, {0, NO_LIMIT}},
+    {P_SHIFTWIDTH, {1, INDENT_LIMIT}}, {P_STATUSCOLOR, {0, LAST_COLOUR}},    {P_SYSTEMCOLOR, {0, LAST_COLOUR}},
+    {P_TABSTOP, {1, WIDEST_TAB}},      {P_TAGLENGTH, {0, NO_LIMIT}},         {P_TIMEOUT, {0, NO_LIMIT}},
+    {P_WINDOW, {0, NO_LIMIT}},         {P_WRAPMARGIN, {0, NO_LIMIT}},
+};
+
+constexpr bool ranges_fit_numeric_rows() {
+    size_t next = 0;
+    for (int i = 0; i < PARAM_COUNT; i++) {
+        bool numeric = compiled_rows[i].parameter.flags == PARAM_NUMERIC;
+        bool ranged = next < std::size(range_rows) && range_rows[next].index == i;
+        if (numeric != ranged) return false;
+        if (ranged) {
+            const ParamRange &r = range_rows[next++].range;
+            int32_t value = compiled_rows[i].parameter.value;
+            if (r.least > r.most || value < r.least || value > r.most) return false;
+        }
+    }
+    return next == std::size(range_rows);
+}
+static_assert(ranges_fit_numeric_rows(), "every numeric parameter needs a range that holds its default");
 
 constexpr bool rows_in_index_order() {
     if (std::size(compiled_rows) != PARAM_COUNT + 1) return false;
@@ -213,6 +252,12 @@ void param_store(ParamIndex index, const char16_t *text) {
     Parameter *p = &params[index];
     if (kind_of(index) == PARAM_STRING) store_text(p, text);
     if (kind_of(index) == PARAM_LIST) store_list(p, text);
+}
+
+ParamRange param_range(ParamIndex index) {
+    for (const RangeRow &row : range_rows)
+        if (row.index == index) return row.range;
+    return {INT32_MIN, INT32_MAX};
 }
 
 void param_mark_changed(ParamIndex index) { params[index].flags |= PARAM_CHANGED; }

@@ -1,4 +1,5 @@
 // The change check of "edit": once turned off, editing stays off for good.
+#include "display/errornotes.h"
 #include "display/message.h"
 #include "display/windows.h"
 #include "params/params.h"
@@ -7,7 +8,7 @@
 
 bool edit_changed(Window *window, intptr_t value, bool report) {
     if (value && !param_value(P_EDIT)) {
-        if (report) show_error(window ? window : current_window, u"Can't set edit once it has been unset");
+        report_error(report, window ? window : current_window, u"Can't set edit once it has been unset");
         return false;
     }
     if (!value && report && current_window) {

@@ -304,20 +304,50 @@ TEST_F(Ex, PercentAndHashBecomeTheFileNames) {
     EXPECT_EQ(ex_expand_names(plain), plain);
 }
 
-TEST_F(Ex, NamesThatDoNotExistLeaveTheSignsInPlace) {
-    EXPECT_EQ(utf8(ex_expand_names(u"% # \\%")), "% # %");
-    set_name(&alternate_file.name, u"y.c");
-    EXPECT_EQ(utf8(ex_expand_names(u"%#")), "%y.c");
+// A sign with no name behind it is refused, not kept as a file name; one
+// a backslash keeps is no sign.
+TEST_F(Ex, ASignWithoutItsNameRefusesTheExpansion) {
+    const char *const no_current = "No current file name to substitute for %";
+    const char *const no_alternate = "No alternate file name to substitute for #";
+    struct {
+        const char16_t *current;
+        const char16_t *alternate;
+        const char16_t *argument;
+        const char *expanded; // nullptr: refused
+        const char *message;
+    } cases[] = {
+        {nullptr, nullptr, u"% # \\%", nullptr, no_current},
+        {nullptr, nullptr, u"x #", nullptr, no_alternate},
+        {nullptr, nullptr, u"\\% \\#", "% #", ""},
+        {nullptr, u"y.c", u"%#", nullptr, no_current},
+        {nullptr, u"y.c", u"\\%#", "%y.c", ""},
+        {u"x.c", nullptr, u"%.o #", nullptr, no_alternate},
+        {u"x.c", nullptr, u"%.o \\#", "x.c.o #", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(utf8(c.argument));
+        set_name(&current_buffer->filename, c.current);
+        set_name(&alternate_file.name, c.alternate);
+        show_message(window, u"");
+        const char16_t *got = ex_expand_names(c.argument);
+        EXPECT_EQ(got ? utf8(got) : "<refused>", c.expanded ? c.expanded : "<refused>");
+        EXPECT_EQ(utf8(gs_text(&window->message)), c.message);
+        show_message(window, u"");
+        got = ex_expand_shell_names(c.argument);
+        EXPECT_EQ(got == nullptr, c.expanded == nullptr);
+        EXPECT_EQ(utf8(gs_text(&window->message)), c.message);
+    }
 }
 
 TEST_F(Ex, OnlyCommandsWithTheExpandFlagExpandAndWordsSplitAfterwards) {
     set_name(&current_buffer->filename, u"my file");
+    set_name(&alternate_file.name, u"alt");
     struct {
         const char16_t *line;
         const char *argument;
     } cases[] = {
         {u"e %.old", "my file.old"},
-        {u"w! #", "#"},
+        {u"w! #", "alt"},
         {u"s/%/x/", "/%/x/"},
         {u"\"%", "%"},
         {u"r %", "my file"},

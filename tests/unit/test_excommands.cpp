@@ -21,6 +21,7 @@
 #include "core/input.h"
 #include "core/startup.h"
 #include "display/driver.h"
+#include "display/message.h"
 #include "display/windows.h"
 #include "ex/ex.h"
 #include "files/format.h"
@@ -574,20 +575,116 @@ TEST_F(ExCommands, ShellCommandRunsWithTheConsoleGivenBack) {
     EXPECT_TRUE(mem_screen->active);
 }
 
-TEST_F(ExCommands, SourceRunsOnlyCommandsEndedByACarriageReturn) {
+// LF, CR LF and a CR alone each end a command, and the last one runs
+// without an end.  A ^V keeps a CR in its command.
+TEST_F(ExCommands, SourceRunsEveryLineWhateverEndsIt) {
     EXPECT_FALSE(ex_source(true, u"nothing"));
     EXPECT_EQ(message(), "Can't open \"nothing\"");
     gs_clear(&current_window->message);
     EXPECT_FALSE(ex_source(false, u"nothing"));
     EXPECT_EQ(message(), "");
-    put_file("lf", "set ts=3\nset sw=5\n");
-    EXPECT_TRUE(ex_source(true, u"lf"));
-    EXPECT_EQ(param_value(P_TABSTOP), 8);
-    put_file("cr", "set ts=3\rset sw=5\rset ai");
-    EXPECT_TRUE(ex_source(true, u"cr"));
-    EXPECT_EQ(param_value(P_TABSTOP), 3);
-    EXPECT_EQ(param_value(P_SHIFTWIDTH), 5);
-    EXPECT_EQ(param_value(P_AUTOINDENT), 0);
+    struct {
+        const char *bytes;
+        int32_t tabstop, shiftwidth, autoindent;
+    } cases[] = {
+        {"set ts=3\nset sw=5\nset ai\n", 3, 5, 1},   {"set ts=3\r\nset sw=5\r\nset ai", 3, 5, 1},
+        {"set ts=3\rset sw=5\rset ai", 3, 5, 1},     {"\n\r\n\rset ts=3\n\nset sw=5", 3, 5, 0},
+        {"set ts=3\x16\rset sw=5\nset ai", 8, 8, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        param_init();
+        put_file("cmds", c.bytes);
+        EXPECT_TRUE(ex_source(true, u"cmds"));
+        EXPECT_EQ(param_value(P_TABSTOP), c.tabstop);
+        EXPECT_EQ(param_value(P_SHIFTWIDTH), c.shiftwidth);
+        EXPECT_EQ(param_value(P_AUTOINDENT), c.autoindent);
+    }
+}
+
+// Whatever failed, the good lines still run, and once the file is done the
+// first failure is shown with the line it is on (a CR LF ends one line),
+// and the number of the others.
+TEST_F(ExCommands, SourceShowsItsFirstFailureWithItsLine) {
+    struct {
+        const char *bytes;
+        const char *message;
+        int beeps;
+    } cases[] = {
+        {"set sw=5\nbogus\nset ts=3", "\"c\" line 2: Unrecognized command", 1},
+        {"set ts=3\r\n\r\nset sw=5x\r\nset sw=5\r\n", "\"c\" line 3: Invalid numeric parameter", 1},
+        {"set ts=3\rset nosuch\rfrob\rset sw=5", "\"c\" line 2: No such parameter (and 1 more)", 1},
+        {"set ts=3\nmap x\n0d\nset sw=5\n", "\"c\" line 2: Wrong number of arguments to map (and 1 more)", 1},
+        {"set ts=3\nso inner\nset sw=5\n", "\"inner\" line 2: Ambiguous command (and 1 more)", 1},
+        {"set ts=3\nset sw=5\n", "", 0},
+    };
+    put_file("inner", "set ai\nma\nset cp=12345\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        param_init();
+        put_file("c", c.bytes);
+        show_message(current_window, u"");
+        int beeps = mem_screen->beeps;
+        EXPECT_TRUE(ex_source(false, u"c"));
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(row(current_window->last_row), c.message);
+        EXPECT_EQ(mem_screen->beeps - beeps, c.beeps);
+        EXPECT_EQ(param_value(P_TABSTOP), 3);
+        EXPECT_EQ(param_value(P_SHIFTWIDTH), 5);
+    }
+}
+
+// "%" or "#" with no name behind it refuses every command that puts names
+// in: nothing is read, written, run or renamed, and no file "#" appears.
+TEST_F(ExCommands, ASignWithoutItsNameRefusesTheCommand) {
+    param_store(P_SHELL, u"/bin/sh");
+    put_file("f", "one\n");
+    put_file("cmds", "d\n");
+    const char *const no_alternate = "No alternate file name to substitute for #";
+    const char *const no_current = "No current file name to substitute for %";
+    struct {
+        bool named; // the buffer holds f
+        const char16_t *command;
+        const char *message;
+    } cases[] = {
+        {true, u"e #", no_alternate},        {true, u"e! #", no_alternate},
+        {true, u"r #", no_alternate},        {true, u"0r #", no_alternate},
+        {true, u"w #", no_alternate},        {true, u"w! #", no_alternate},
+        {true, u"wq #", no_alternate},       {true, u"w >> #", no_alternate},
+        {true, u"n #", no_alternate},        {true, u"f #", no_alternate},
+        {true, u"so #", no_alternate},       {true, u"cd #", no_alternate},
+        {true, u"buffer #", no_alternate},   {true, u"visual #", no_alternate},
+        {true, u"echo #", no_alternate},     {true, u"!echo # > out", no_alternate},
+        {true, u"r !echo #", no_alternate},  {true, u"w !cat > #", no_alternate},
+        {true, u"1,1!echo #", no_alternate}, {false, u"e %", no_current},
+        {false, u"w %.bak", no_current},     {false, u"r %", no_current},
+        {false, u"f %", no_current},         {false, u"!echo % > out", no_current},
+        {false, u"echo 100%", no_current},
+    };
+    char here[4096];
+    ASSERT_EQ(getcwd(here, sizeof here), here);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(utf8(c.command));
+        ASSERT_TRUE(edit(c.named ? "f" : "cmds", true));
+        if (!c.named) {
+            free_mem(current_buffer->filename);
+            current_buffer->filename = nullptr;
+        }
+        free_mem(alternate_file.name);
+        alternate_file.name = nullptr;
+        std::string before = entries();
+        int beeps = mem_screen->beeps;
+        ex_execute(c.command, true);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(mem_screen->beeps, beeps + 1);
+        EXPECT_EQ(entries(), before);
+        EXPECT_EQ(lines(), c.named ? "one" : "d");
+        EXPECT_EQ(utf8(current_buffer->filename), c.named ? "f" : "<none>");
+        EXPECT_EQ(window_count, 1);
+        char now[4096];
+        EXPECT_EQ(std::string(getcwd(now, sizeof now)), here);
+    }
+    EXPECT_EQ(file_bytes("f"), "one\n");
 }
 
 TEST_F(ExCommands, HelpOpensItsFileInAWindowThatCannotBeChanged) {

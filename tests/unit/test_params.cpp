@@ -115,10 +115,10 @@ TEST_F(Params, EveryFormOfASetting) {
         {nullptr, u"sw=08", false, u"Invalid numeric parameter", P_SHIFTWIDTH, 8},
         {nullptr, u"sw=0xg", false, u"Invalid numeric parameter", P_SHIFTWIDTH, 8},
         {nullptr, u"sw=", false, u"Invalid numeric parameter", P_SHIFTWIDTH, 8},
-        {nullptr, u"sw=-3", true, u"", P_SHIFTWIDTH, -3},
-        {nullptr, u"sw=0", true, u"", P_SHIFTWIDTH, 0},
-        {nullptr, u"ts=40", false, u"Invalid tab size specified", P_TABSTOP, 8},
-        {u"ts=4", u"ts=0", false, u"Invalid tab size specified", P_TABSTOP, 8},
+        {nullptr, u"sw=-3", false, u"shiftwidth must be from 1 to 1048576", P_SHIFTWIDTH, 8},
+        {u"sw=4", u"sw=0", false, u"shiftwidth must be from 1 to 1048576", P_SHIFTWIDTH, 4},
+        {nullptr, u"ts=40", false, u"tabstop must be from 1 to 32", P_TABSTOP, 8},
+        {u"ts=4", u"ts=0", false, u"tabstop must be from 1 to 32", P_TABSTOP, 4},
         {nullptr, u"ts=32", true, u"", P_TABSTOP, 32},
         {nullptr, u"ts=1", true, u"", P_TABSTOP, 1},
         {nullptr, u"format=mac", false, FORMAT_CHOICES, P_FORMAT, FORMAT_UNIX},
@@ -165,9 +165,85 @@ TEST_F(Params, EveryFormOfASetting) {
     }
 }
 
+// Each numeric parameter takes the values that mean something for it, its
+// ends included, and refuses the others with the values it takes; a number
+// too large for 32 bits is refused rather than wrapped into the range.
+TEST_F(Params, NumericSettingsKeepToTheirRanges) {
+    struct {
+        ParamIndex param;
+        const char16_t *word;
+        bool ok;
+        int32_t value; // afterwards
+    } cases[] = {
+        {P_SHIFTWIDTH, u"sw=1", true, 1},
+        {P_SHIFTWIDTH, u"sw=1048576", true, 1048576},
+        {P_SHIFTWIDTH, u"sw=1048577", false, 8},
+        {P_SHIFTWIDTH, u"sw=-1", false, 8},
+        {P_SHIFTWIDTH, u"sw=2147483647", false, 8},
+        {P_SHIFTWIDTH, u"sw=-2147483648", false, 8},
+        {P_SHIFTWIDTH, u"sw=4294967297", false, 8},
+        {P_SHIFTWIDTH, u"sw=0x100000001", false, 8},
+        {P_TABSTOP, u"ts=32", true, 32},
+        {P_TABSTOP, u"ts=33", false, 8},
+        {P_TABSTOP, u"ts=4294967297", false, 8},
+        {P_TIMEOUT, u"timeout=0", true, 0},
+        {P_TIMEOUT, u"timeout=2147483647", true, 2147483647},
+        {P_TIMEOUT, u"timeout=-1", false, 200},
+        {P_TIMEOUT, u"timeout=2147483648", false, 200},
+        {P_PRESERVETIME, u"psvt=0", true, 0},
+        {P_PRESERVETIME, u"psvt=2147483", true, 2147483},
+        {P_PRESERVETIME, u"psvt=2147484", false, 5},
+        {P_PRESERVETIME, u"psvt=-5", false, 5},
+        {P_WRAPMARGIN, u"wm=0", true, 0},
+        {P_WRAPMARGIN, u"wm=-1", false, 0},
+        {P_REPORT, u"report=0", true, 0},
+        {P_REPORT, u"report=-1", false, 5},
+        {P_REPORT, u"report=99999999999", false, 5},
+        {P_TAGLENGTH, u"tlh=-1", false, 0},
+        {P_AUTOSPLIT, u"as=0", true, 0},
+        {P_AUTOSPLIT, u"as=-2", false, 2},
+        {P_MINROWS, u"min=0", true, 0},
+        {P_MINROWS, u"min=-1", false, 2},
+        {P_COLOR, u"co=0", true, 0},
+        {P_COLOR, u"co=0xff", true, 255},
+        {P_COLOR, u"co=256", false, 7},
+        {P_ROSCOLOR, u"rst=-1", false, 6},
+        {P_STATUSCOLOR, u"st=0x100", false, 2},
+        {P_SYSTEMCOLOR, u"sy=1000", false, 7},
+        {P_HARDTABS, u"ht=-8", false, 0},
+        {P_SCROLL, u"scroll=-1", false, 0},
+        {P_WINDOW, u"window=-1", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(utf8(c.word));
+        fresh();
+        ParamRange range = param_range(c.param);
+        GrowString expected = {};
+        if (!c.ok) gs_format(&expected, u"%s must be from %d to %d", params[c.param].name, range.least, range.most);
+        EXPECT_EQ(set_command({c.word}), c.ok);
+        EXPECT_EQ(message(), c.ok ? std::u16string() : std::u16string(gs_text(&expected)));
+        EXPECT_EQ(param_value(c.param), c.value);
+        gs_free(&expected);
+    }
+    // Every numeric parameter has a range that holds its default, and only
+    // the code page, which its check keeps to the system's pages, takes
+    // numbers below 0.
+    fresh();
+    for (int i = 0; i < PARAM_COUNT; i++) {
+        if ((params[i].flags & PARAM_KIND) != PARAM_NUMERIC) continue;
+        ParamRange range = param_range(static_cast<ParamIndex>(i));
+        SCOPED_TRACE(utf8(params[i].name));
+        EXPECT_LE(range.least, params[i].value);
+        EXPECT_GE(range.most, params[i].value);
+        EXPECT_EQ(range.least < 0, i == P_CODEPAGE);
+    }
+    EXPECT_EQ(param_range(P_SHIFTWIDTH).most, 1 << 20);
+    EXPECT_EQ(param_range(P_TABSTOP).least, 1);
+}
+
 TEST_F(Params, FailuresAreSilentWithoutReport) {
-    const char16_t *const failing[] = {u"nosw=4", u"frobnicate", u"ai=1",       u"sw=4x",
-                                       u"ts=40",  u"fmt",        u"format=mac", u"cp=12345"};
+    const char16_t *const failing[] = {u"nosw=4", u"frobnicate", u"ai=1",     u"sw=4x", u"ts=40",
+                                       u"fmt",    u"format=mac", u"cp=12345", u"sw=-1", u"co=256"};
     for (const char16_t *word : failing) {
         SCOPED_TRACE(utf8(word));
         fresh();
