@@ -121,6 +121,16 @@ void forget_names(Buffer *b) {
     b->disk = FileStamp{};
 }
 
+// The caller's redraw follows, but an edit typed on the command line has
+// none: the rows are drawn here, without scrolls or reports.
+void draw_edited(Window *w) {
+    unsigned saved = message_state;
+    message_state &= ~(MS_SCROLL | MS_REPORT | MS_FILEINFO);
+    keep_cursor_visible(w);
+    redraw_buffer_windows(w->buffer);
+    message_state = saved;
+}
+
 void show_loaded(Window *w, Line *chain, uint32_t target) {
     Buffer *b = w->buffer;
     replbuffer(w, chain);
@@ -129,13 +139,7 @@ void show_loaded(Window *w, Line *chain, uint32_t target) {
     set_cursor(w, line, 0);
     line_start(w, true);
     set_context_mark(w);
-    // The caller's redraw follows, but an edit typed on the command line
-    // has none: the rows are drawn here, without scrolls or reports.
-    unsigned saved = message_state;
-    message_state &= ~(MS_SCROLL | MS_REPORT | MS_FILEINFO);
-    keep_cursor_visible(w);
-    redraw_buffer_windows(b);
-    message_state = saved;
+    draw_edited(w);
 }
 
 } // namespace
@@ -187,6 +191,9 @@ bool ex_edit(Window *w, bool bang, const char16_t *name) {
     int32_t n =
         text_read_file(w, b->filename, &first, &last, readonly ? u" [Read only]" : empty_text, u" [New file]", true);
     show_status_row(w);
+    // The old text is gone whatever the read found: a new file or a failed
+    // read shows the buffer empty, never the rows it had.
+    if (n <= 0) draw_edited(w);
     if (n == -1) return false;
     if (n < 0) {
         forget_names(b);
