@@ -1,5 +1,5 @@
 // Insert and replace modes through the dispatcher: the text left behind, the
-// cursor, the alerts, and what the '<' buffer records for '.' and Ctrl-A.
+// cursor, the alerts, and what the '<' buffer records for Ctrl-A.
 #include "tests/unit/window_fixture.h"
 
 #include <string>
@@ -99,6 +99,32 @@ const Case cases[] = {
     {"R and Up move and replace there", {u"abc", u"def"}, "jRxy<Up>z<Esc>", {u"abz", u"xyf"}, 1, 2, u"z", 0},
     {"R and Delete delete under the cursor", {u"abc"}, "Rxy<Delete><Esc>", {u"xy"}, 1, 1, u"xy", 0},
     {"r and Down cancel with an alert", {u"ab", u"cd"}, "r<Down>", {u"ab", u"cd"}, 1, 0, nullptr, 1},
+    {"r and Ctrl-V Up cancel with an alert", {u"ab"}, "r<C-v><Up>", {u"ab"}, 1, 0, nullptr, 1},
+    {"R and Ctrl-V Up put the key's name over the line",
+     {u"abcdefg"},
+     "R<C-v><Up><Esc>",
+     {u"<Up>efg"},
+     1,
+     3,
+     u"\x16<Up>",
+     0},
+    {"u after a move in R takes back what came after it",
+     {u"abcdef"},
+     "Rxy<Left><Left>Z<Esc>u",
+     {u"xycdef"},
+     1,
+     0,
+     nullptr,
+     0},
+    {"'.' types Delete again", {u"abcd", u"abcd"}, "i<Delete>X<Esc>j0.", {u"Xbcd", u"Xbcd"}, 2, 0, u"X", 0},
+    {"'.' types the Insert toggles again",
+     {u"abcdef", u"abcdef"},
+     "iX<Insert>YZ<Insert>W<Esc>j0.",
+     {u"XYZWcdef", u"XYZWcdef"},
+     2,
+     3,
+     u"XYZW",
+     0},
     {"R over a pair puts back the pair", {u"a\U0001F600b"}, "Rxyz<BS><BS><Esc>", {u"x\U0001F600b"}, 1, 0, nullptr, 0},
     {"R with a pair puts back what it covered",
      {u"abc"},
