@@ -2,8 +2,8 @@
 // the key decoder, cut by time-outs where the input says; then the same
 // input read as a session: a start (screen size, file kind, arguments) and
 // steps (keys, keys decoded from bytes, resizes, huge counts, lone
-// surrogates, code-type switches, mappings that loop), each dispatched as
-// the main loop dispatches it.
+// surrogates, any character of the whole range, code-type switches,
+// mappings that loop), each dispatched as the main loop dispatches it.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -96,6 +96,7 @@ const char *const COMMANDS[] = {
     ":map a b\r:map b a\r",
     ":map! x yx\r",
     ":map q qq\r",
+    ":map <Up> dd\r:map! <Left> <lt>x<Del>\r",
     ":set remap\r",
     ":set noremap\r",
     ":split\r",
