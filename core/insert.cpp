@@ -233,6 +233,7 @@ int insert_name(Window *w, int32_t key) {
         alert(w);
         return 1;
     }
+    unrecord_literal();
     insert_typed(w, u'<');
     for (; *name; ++name) insert_typed(w, *name);
     return insert_typed(w, u'>');

@@ -41,6 +41,9 @@ struct Window;
 const char16_t *one_char(int32_t key);
 // Appends the key to insert_record.
 void record_typed(int32_t key);
+// Takes back the Ctrl-V just recorded: the name of a special key typed after
+// it is recorded as the characters it is.
+void unrecord_literal();
 // Ctrl-A types the last insertion again, Ctrl-B and a name the named buffer:
 // true when the key was taken so.  Keys typed literally are never taken.
 bool typed_buffer_key(Window *w, int32_t key, bool literal, uint32_t *name_next);

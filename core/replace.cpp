@@ -189,6 +189,7 @@ int replace_with_name(Window *w, int32_t key) {
     const char16_t *name = special_key_name(key);
     replace_literal = 0;
     if (replace_kind != MANY || !name) return refuse(w, 1);
+    unrecord_literal();
     replace_with(w, u'<');
     for (; *name; ++name) replace_with(w, *name);
     return replace_with(w, u'>');

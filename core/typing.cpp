@@ -36,6 +36,10 @@ const char16_t *one_char(int32_t key) {
 
 void record_typed(int32_t key) { kf_put(&insert_record, key); }
 
+void unrecord_literal() {
+    if (kf_has_unread(&insert_record) && insert_record.keys[insert_record.length - 1] == CTRL_V) --insert_record.length;
+}
+
 void reset_typing_records() {
     kf_free(&insert_record);
     kf_free(&last_insertion);
