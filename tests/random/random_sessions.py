@@ -49,11 +49,23 @@ STEADY_KEYS = [k for k in KEYS if k != "!"]
 STEADY_COMMANDS = [c for c in COMMANDS if "!" not in c]
 
 
+def any_character(rng):
+    """A character from the whole range beyond ASCII, typed as a terminal
+    sends it (the harness makes one beyond 16 bits two keys, its halves)."""
+    while True:
+        c = rng.randrange(0x80, 0x110000)
+        if not 0xD800 <= c < 0xE000:
+            return chr(c)
+
+
 def keys_of(rng, keys_used, commands_used):
     keys = []
     for _ in range(rng.randint(5, 80)):
-        if rng.random() < 0.1:
+        draw = rng.random()
+        if draw < 0.1:
             keys.append(rng.choice(commands_used) + "<CR>")
+        elif draw < 0.13:
+            keys.append(any_character(rng))
         else:
             keys.append(rng.choice(keys_used))
     return "keys: " + "".join(keys) + "\n"
