@@ -26,7 +26,8 @@ void ConsoleCookedMode();
 int32_t ConsoleGetKey(int32_t timeout_ms);
 constexpr int32_t CONSOLE_RESIZED = -2;
 constexpr int32_t CONSOLE_INTERRUPTED = -3;
-constexpr int32_t CONSOLE_PASTED = 0x10000;
+// A bit above every key and every character, below the sign.
+constexpr int32_t CONSOLE_PASTED = 0x40000000;
 // True when a key is already there for ConsoleGetKey to answer without
 // waiting: typed ahead, pasted, or left from what the last read brought.
 bool ConsoleKeyWaiting();

@@ -3,7 +3,6 @@
 // console itself and remembered for the rest of the run.
 #include "console/unicode.h"
 
-#include "console/keys.h"
 #include "params/params.h"
 
 namespace {
@@ -60,10 +59,6 @@ void UnicodeInit() {
     width_table[9] = CLASS_TAB;
     for (int c = 32; c < 127; c++) width_table[c] = 1;
     width_table[127] = CLASS_DEL;
-    // The special keys' codes, which get into the text only typed after
-    // Ctrl-V, show as codes rather than as the Hangul syllables they share
-    // their values with.
-    for (int c = K_HELP; c <= K_DELETE; c++) width_table[c] = CLASS_UNSHOWABLE;
     for (auto &form : wide_forms)
         for (int i = 1; i < 4; i++) form[i] = WIDE_FILLER;
     for (auto &blank : tab_blanks) blank = u' ';

@@ -93,7 +93,7 @@ void drain_input_queue() {
         // A stop ends all that the key set going: the rest of its mapping
         // or of the buffer it executes.  Keys typed after it are still in
         // the console, and come as keys of their own.
-        if (interrupted) gs_clear(&input_queue);
+        if (interrupted) kf_clear(&input_queue);
         // The command line and a listing draw themselves; the cursor belongs
         // to the text again only once they are left.
         if (changed && editing_state()) {
@@ -140,7 +140,7 @@ int32_t dispatch_event(InputEvent event) {
         message_key_typed();
         if (outside_interrupt) {
             feed_key(CTRL_C);
-        } else if (event.key & CONSOLE_PASTED) {
+        } else if (event.key > 0 && (event.key & CONSOLE_PASTED)) {
             // What the mapper held is handled first: the pasted key is then
             // alone in the input queue, where nothing moves it.
             map_timeout();

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "text/growstring.h"
+#include "text/keyfifo.h"
 
 struct Window;
 
@@ -46,25 +46,26 @@ int replace_key(int32_t key);
 int cmdline_key(int32_t key);
 int display_key(int32_t key);
 
-// The key mapper.
+// The key mapper.  Its sides are key strings: keys ended by a 0, special
+// keys among them.
 struct MapEntry {
     MapEntry *next;
-    char16_t *lhs;   // owned, never empty
-    char16_t *rhs;   // owned
+    int32_t *lhs;    // owned, never empty
+    int32_t *rhs;    // owned
     uint32_t common; // shared prefix with next->lhs, 0 for the last
 };
 
 struct MapMatcher {
     MapEntry *node; // null: nothing partly matched
     int32_t count;
-    GrowString *source;
-    GrowString *target;
+    KeyFifo *source;
+    KeyFifo *target;
 };
 
 extern MapEntry *command_maps;
 extern MapEntry *insert_maps;
-extern GrowString typeahead;
-extern GrowString input_queue;
+extern KeyFifo typeahead;
+extern KeyFifo input_queue;
 extern MapMatcher mode_matcher;
 
 void feed_key(int32_t key);
@@ -80,8 +81,14 @@ void flush_partial(MapMatcher *m);
 bool map_pending();
 void map_timeout();
 int32_t next_input_key();
+// The words of the map commands name the special keys as <Up>, <Del> and
+// so on (any case), and "<" itself as <lt>; anything else is the characters
+// written, a "<" that starts no name among them.
 void map_command(int count, char16_t **words, bool insert, bool report);
 void unmap_command(int count, char16_t **words, bool insert, bool report);
-void map_add(MapEntry **list, const char16_t *lhs, const char16_t *rhs, bool report);
-void map_remove(MapEntry **list, const char16_t *lhs);
+void map_add(MapEntry **list, const int32_t *lhs, const int32_t *rhs, bool report);
+void map_remove(MapEntry **list, const int32_t *lhs);
+// The keys a word of the map commands stands for, ended by a 0, into keys
+// (emptied first); false when memory ran out.
+bool keys_of_word(const char16_t *word, KeyFifo *keys);
 const char16_t *map_list_line();

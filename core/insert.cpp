@@ -4,8 +4,6 @@
 // whole window, unless the line's height changed.
 #include "core/insert.h"
 
-#include <string>
-
 #include "console/keys.h"
 #include "core/input.h"
 #include "core/startup.h"
@@ -123,7 +121,7 @@ int insert_typed(Window *w, int32_t key) {
         // The blank is recorded in place of the break, so that typing the
         // insertion again breaks the line again.
         insert_key(CTRL_J);
-        if (insert_record.length > insert_record.read_pos) --insert_record.length;
+        if (kf_has_unread(&insert_record)) --insert_record.length;
         record_typed(key);
         return 1;
     }
@@ -142,18 +140,20 @@ int insert_typed(Window *w, int32_t key) {
 // that the copies stay within a bound a key can afford.
 constexpr size_t MAX_REPEATED_KEYS = 20000;
 
+KeyFifo repeated_keys = {};
+
 void repeat_insertion() {
     int32_t times = insert_repeat;
     insert_repeat = 1;
-    if (times <= 1) return;
-    std::u16string keys(gs_text(&insert_record));
-    size_t per_copy = keys.size() + (insert_repeat_lines ? 1 : 0);
+    if (times <= 1 || !kf_copy(&repeated_keys, &insert_record)) return;
+    size_t per_copy = repeated_keys.length + (insert_repeat_lines ? 1 : 0);
     if (per_copy == 0) return;
     size_t copies = static_cast<size_t>(times - 1);
     if (copies * per_copy > MAX_REPEATED_KEYS) copies = MAX_REPEATED_KEYS / per_copy;
     for (size_t r = 0; r < copies && input_state == STATE_INSERT; ++r) {
         if (insert_repeat_lines) insert_key(CTRL_M);
-        for (char16_t k : keys) insert_key(k);
+        for (uint32_t k = 0; k < repeated_keys.length && input_state == STATE_INSERT; ++k)
+            insert_key(repeated_keys.keys[k]);
     }
 }
 
@@ -174,15 +174,69 @@ int leave_insert(Window *w) {
     return 1;
 }
 
-// A special key ends the insertion as Escape does and then does what it does
-// in normal mode: the key's code never goes into the text unless Ctrl-V came
-// first.  Insert asks for what is already going on.
-int end_by_key(Window *w, int32_t key) {
-    if (key == K_INSERT) return 0;
+// Help ends the insertion as Escape does and opens the help, as it does in
+// normal mode.
+int help_key(Window *w) {
     leave_insert(w);
     settle_cursor(w);
-    normal_key(key);
+    normal_key(K_HELP);
     return 1;
+}
+
+// Insert goes on replacing, in the same change; a count on the command is
+// not carried over into the other mode.
+int to_replace(Window *w) {
+    compute_cursor(w);
+    if (!replace_continue()) {
+        alert(w);
+        return 1;
+    }
+    record_typed(K_INSERT);
+    insert_repeat = 1;
+    new_line_indent = 0;
+    return 1;
+}
+
+// A move ends the insertion where it stands and begins another at the new
+// place, as in vim: the automatic indentation of a line left with nothing
+// after it goes, as on Escape, and the count on the command is dropped.
+int move_key(Window *w, int32_t key) {
+    Position *c = w->cursor;
+    Line *left = c->line;
+    bool only_indent = new_line_indent > 0 && c->index == new_line_indent && left->text[c->index] == 0;
+    if (!typing_move(w, key)) return 1;
+    if (only_indent && c->line != left) {
+        replace_text(w, left, 0, new_line_indent, empty_text);
+        redraw_buffer_windows(current_buffer);
+    }
+    insert_repeat = 1;
+    new_line_indent = 0;
+    if (begin_again(w, u"i")) insert_start = *c;
+    return 1;
+}
+
+int special_key(Window *w, int32_t key) {
+    switch (key) {
+    case K_HELP: return help_key(w);
+    case K_DELETE: return typing_delete(w);
+    case K_INSERT: return to_replace(w);
+    default: return move_key(w, key);
+    }
+}
+
+// After Ctrl-V a special key goes in as its name, <Up> and the like, as the
+// characters it is written with.
+int insert_name(Window *w, int32_t key) {
+    const char16_t *name = special_key_name(key);
+    if (!name) {
+        insert_literal = 0;
+        alert(w);
+        return 1;
+    }
+    unrecord_literal();
+    insert_typed(w, u'<');
+    for (; *name; ++name) insert_typed(w, *name);
+    return insert_typed(w, u'>');
 }
 
 } // namespace
@@ -191,8 +245,8 @@ int32_t insert_repeat = 1;
 bool insert_repeat_lines = false;
 
 void reset_insert_state() {
-    gs_free(&insert_record);
     insert_start = {nullptr, 0};
+    kf_free(&repeated_keys);
     insert_literal = 0;
     insert_name_next = 0;
     insert_repeat = 1;
@@ -204,7 +258,16 @@ void insert_begin(bool from_line_start) {
     insert_repeat_lines = false;
     insert_start = *current_window->cursor;
     if (from_line_start) insert_start.index = 0;
-    gs_clear(&insert_record);
+    kf_clear(&insert_record);
+    insert_literal = 0;
+    insert_name_next = 0;
+    input_state = STATE_INSERT;
+    // Up and Down in insert mode keep the column the insertion began at.
+    current_window->set_want_col = 1;
+}
+
+void insert_continue() {
+    insert_start = *current_window->cursor;
     insert_literal = 0;
     insert_name_next = 0;
     input_state = STATE_INSERT;
@@ -220,8 +283,8 @@ int insert_key(int32_t key) {
         insert_literal = 1;
     }
     if (typed_buffer_key(w, key, insert_literal, &insert_name_next)) return 0;
+    if (is_key_code(key)) return insert_literal ? insert_name(w, key) : special_key(w, key);
     if (insert_literal) return insert_typed(w, key);
-    if (is_key_code(key)) return end_by_key(w, key);
     switch (key) {
     case CTRL_D:
     case CTRL_T: return shift_indent(w, key);

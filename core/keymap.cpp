@@ -1,6 +1,9 @@
 // The typeahead and input queues and the key mapper between them.
 #include "core/input.h"
 
+#include <cstring>
+
+#include "console/keys.h"
 #include "display/errornotes.h"
 #include "display/message.h"
 #include "params/params.h"
@@ -9,8 +12,8 @@
 
 MapEntry *command_maps = nullptr;
 MapEntry *insert_maps = nullptr;
-GrowString typeahead = {};
-GrowString input_queue = {};
+KeyFifo typeahead = {};
+KeyFifo input_queue = {};
 MapMatcher mode_matcher = {nullptr, 0, &typeahead, &input_queue};
 bool key_pasted = false;
 
@@ -18,13 +21,16 @@ namespace {
 
 MapEntry *map_list_next = nullptr;
 GrowString map_list_text = {};
+GrowString map_list_lhs = {};
+
+// The words of the command being read, as keys.
+KeyFifo lhs_keys = {};
+KeyFifo rhs_keys = {};
 
 // A right-hand side that maps back to itself with "remap" on would keep the
 // mapper busy for ever; after this many whole matches for one typed key the
 // rest is dropped so that the user gets the editor back.
 constexpr int32_t REMAP_LIMIT = 1000;
-
-bool has_unread(const GrowString *s) { return s->read_pos < s->length; }
 
 MapEntry *list_for_state() {
     switch (input_state) {
@@ -35,10 +41,54 @@ MapEntry *list_for_state() {
     }
 }
 
-uint32_t common_prefix(const char16_t *a, const char16_t *b) {
+uint32_t keys_length(const int32_t *keys) {
+    uint32_t n = 0;
+    while (keys[n] != 0) n++;
+    return n;
+}
+
+uint32_t common_prefix(const int32_t *a, const int32_t *b) {
     uint32_t n = 0;
     while (a[n] != 0 && a[n] == b[n]) n++;
     return n;
+}
+
+// In ascending order of key values: the characters by their code units,
+// the special keys after them.
+int keys_compare(const int32_t *a, const int32_t *b) {
+    uint32_t n = common_prefix(a, b);
+    return a[n] < b[n] ? -1 : a[n] > b[n] ? 1 : 0;
+}
+
+int32_t *keys_copy(const int32_t *keys) {
+    size_t bytes = (keys_length(keys) + 1) * sizeof(int32_t);
+    auto *copy = static_cast<int32_t *>(alloc_mem(bytes));
+    if (copy) std::memcpy(copy, keys, bytes);
+    return copy;
+}
+
+// A side of a mapping as the listing shows it: the special keys by name.
+void put_keys(GrowString *out, const int32_t *keys) {
+    for (; *keys; ++keys) {
+        const char16_t *name = special_key_name(*keys);
+        if (name)
+            gs_format(out, u"<%s>", name);
+        else
+            gs_putc(out, static_cast<char16_t>(*keys));
+    }
+}
+
+// The special key written at word[0] as <Name>, or "<" written as <lt>:
+// the key, with *length the characters its name takes; 0 when none is.
+int32_t named_key(const char16_t *word, int32_t *length) {
+    if (word[0] != u'<') return 0;
+    int32_t close = 1;
+    while (word[close] && word[close] != u'>') ++close;
+    if (word[close] != u'>') return 0;
+    *length = close + 1;
+    int32_t n = close - 1;
+    if (n == 2 && (word[1] | 0x20) == u'l' && (word[2] | 0x20) == u't') return u'<';
+    return special_key_named(word + 1, n);
 }
 
 void set_common(MapEntry *entry) { entry->common = entry->next ? common_prefix(entry->lhs, entry->next->lhs) : 0; }
@@ -58,9 +108,9 @@ void replace_rhs(MapEntry *entry, MapEntry *fresh) {
     set_common(entry);
 }
 
-MapEntry *make_entry(const char16_t *lhs, const char16_t *rhs, bool report) {
-    char16_t *lhs_copy = dup_string(lhs);
-    char16_t *rhs_copy = lhs_copy ? dup_string(rhs) : nullptr;
+MapEntry *make_entry(const int32_t *lhs, const int32_t *rhs, bool report) {
+    int32_t *lhs_copy = keys_copy(lhs);
+    int32_t *rhs_copy = lhs_copy ? keys_copy(rhs) : nullptr;
     if (!rhs_copy) {
         free_mem(lhs_copy);
         report_message(report, current_window, u"no memory for that map");
@@ -92,8 +142,7 @@ void forget_entry(MapEntry *gone) {
 
 void recursion_stopped(MapMatcher *m) {
     m->node = nullptr;
-    gs_clear(m->source);
-    m->source->read_pos = 0;
+    kf_clear(m->source);
     if (current_window) show_message(current_window, u"Recursive mapping");
 }
 
@@ -109,33 +158,36 @@ void free_list(MapEntry **list) {
 void reset_keymap_state() {
     free_list(&command_maps);
     free_list(&insert_maps);
-    gs_free(&typeahead);
-    gs_free(&input_queue);
+    kf_free(&typeahead);
+    kf_free(&input_queue);
+    kf_free(&lhs_keys);
+    kf_free(&rhs_keys);
     mode_matcher = {nullptr, 0, &typeahead, &input_queue};
     key_pasted = false;
     map_list_next = nullptr;
     gs_free(&map_list_text);
+    gs_free(&map_list_lhs);
     pasted_at = NO_PASTED_KEY;
     remap_count = 0;
 }
 
 void feed_key(int32_t key) {
-    gs_putc(&typeahead, static_cast<char16_t>(key));
+    kf_put(&typeahead, key);
     pump_maps();
 }
 
 void feed_pasted_key(int32_t key) {
-    if (gs_putc(&input_queue, static_cast<char16_t>(key))) pasted_at = input_queue.length - 1;
+    if (kf_put(&input_queue, key)) pasted_at = input_queue.length - 1;
 }
 
 void pump_maps() {
     remap_count = 0;
-    while (has_unread(&typeahead)) {
+    while (kf_has_unread(&typeahead)) {
         if (!mode_matcher.node) {
             mode_matcher.node = list_for_state();
             mode_matcher.count = 0;
         }
-        if (!match_step(gs_getc(&typeahead), &mode_matcher)) mode_matcher.node = nullptr;
+        if (!match_step(kf_get(&typeahead), &mode_matcher)) mode_matcher.node = nullptr;
         if (remap_count > REMAP_LIMIT) {
             recursion_stopped(&mode_matcher);
             return;
@@ -153,19 +205,19 @@ bool match_step(int32_t key, MapMatcher *m) {
             }
             bool again = param_value(P_REMAP) != 0;
             if (again) remap_count++;
-            gs_format(again ? m->source : m->target, u"%s", p->rhs);
+            kf_put_keys(again ? m->source : m->target, p->rhs, keys_length(p->rhs));
             return false;
         }
         if (p->common < static_cast<uint32_t>(m->count)) break;
     }
     flush_partial(m);
-    gs_putc(m->target, static_cast<char16_t>(key));
+    kf_put(m->target, key);
     return false;
 }
 
 void flush_partial(MapMatcher *m) {
     if (!m->node) return;
-    for (int32_t i = 0; i < m->count; i++) gs_putc(m->target, m->node->lhs[i]);
+    kf_put_keys(m->target, m->node->lhs, static_cast<uint32_t>(m->count));
     m->node = nullptr;
 }
 
@@ -175,7 +227,7 @@ void map_timeout() { flush_partial(&mode_matcher); }
 
 int32_t next_input_key() {
     key_pasted = false;
-    if (!has_unread(&input_queue)) {
+    if (!kf_has_unread(&input_queue)) {
         pasted_at = NO_PASTED_KEY; // cleared before it was read
         return -1;
     }
@@ -183,7 +235,7 @@ int32_t next_input_key() {
         key_pasted = true;
         pasted_at = NO_PASTED_KEY;
     }
-    return gs_getc(&input_queue);
+    return kf_get(&input_queue);
 }
 
 void map_command(int count, char16_t **words, bool insert, bool report) {
@@ -194,8 +246,8 @@ void map_command(int count, char16_t **words, bool insert, bool report) {
     } else if (count == 2) {
         if (words[0][0] == 0)
             report_message(report, current_window, u"Usage: map lhs rhs");
-        else
-            map_add(list, words[0], words[1], report);
+        else if (keys_of_word(words[0], &lhs_keys) && keys_of_word(words[1], &rhs_keys))
+            map_add(list, lhs_keys.keys, rhs_keys.keys, report);
     } else {
         report_message(report, current_window, u"Wrong number of arguments to map");
     }
@@ -207,26 +259,38 @@ void unmap_command(int count, char16_t **words, bool insert, bool report) {
         return;
     }
     MapEntry **list = insert ? &insert_maps : &command_maps;
-    for (int i = 0; i < count; i++) map_remove(list, words[i]);
+    for (int i = 0; i < count; i++)
+        if (keys_of_word(words[i], &lhs_keys)) map_remove(list, lhs_keys.keys);
 }
 
-void map_add(MapEntry **list, const char16_t *lhs, const char16_t *rhs, bool report) {
+bool keys_of_word(const char16_t *word, KeyFifo *keys) {
+    kf_clear(keys);
+    for (int32_t i = 0; word[i];) {
+        int32_t length = 1;
+        int32_t key = named_key(word + i, &length);
+        if (!kf_put(keys, key ? key : word[i])) return false;
+        i += key ? length : 1;
+    }
+    return kf_put(keys, 0);
+}
+
+void map_add(MapEntry **list, const int32_t *lhs, const int32_t *rhs, bool report) {
     MapEntry *entry = make_entry(lhs, rhs, report);
     if (!entry) return;
     MapEntry *head = *list;
-    if (!head || wstr_cmp(head->lhs, lhs) > 0) {
+    if (!head || keys_compare(head->lhs, lhs) > 0) {
         entry->next = head;
         *list = entry;
         set_common(entry);
         return;
     }
-    if (wstr_cmp(head->lhs, lhs) == 0) {
+    if (keys_compare(head->lhs, lhs) == 0) {
         replace_rhs(head, entry);
         return;
     }
     MapEntry *before = head;
-    while (before->next && wstr_cmp(before->next->lhs, lhs) < 0) before = before->next;
-    if (before->next && wstr_cmp(before->next->lhs, lhs) == 0) {
+    while (before->next && keys_compare(before->next->lhs, lhs) < 0) before = before->next;
+    if (before->next && keys_compare(before->next->lhs, lhs) == 0) {
         replace_rhs(before->next, entry);
         return;
     }
@@ -236,17 +300,17 @@ void map_add(MapEntry **list, const char16_t *lhs, const char16_t *rhs, bool rep
     set_common(entry);
 }
 
-void map_remove(MapEntry **list, const char16_t *lhs) {
+void map_remove(MapEntry **list, const int32_t *lhs) {
     MapEntry *head = *list;
     if (!head) return;
-    if (wstr_cmp(head->lhs, lhs) == 0) {
+    if (keys_compare(head->lhs, lhs) == 0) {
         *list = head->next;
         forget_entry(head);
         free_entry(head);
         return;
     }
     for (MapEntry *p = head; p->next; p = p->next) {
-        if (wstr_cmp(p->next->lhs, lhs) != 0) continue;
+        if (keys_compare(p->next->lhs, lhs) != 0) continue;
         MapEntry *gone = p->next;
         p->next = gone->next;
         forget_entry(gone);
@@ -259,7 +323,10 @@ void map_remove(MapEntry **list, const char16_t *lhs) {
 const char16_t *map_list_line() {
     if (!map_list_next) return nullptr;
     gs_clear(&map_list_text);
-    gs_format(&map_list_text, u"%-18.18s %-s", map_list_next->lhs, map_list_next->rhs);
+    gs_clear(&map_list_lhs);
+    put_keys(&map_list_lhs, map_list_next->lhs);
+    gs_format(&map_list_text, u"%-18.18s ", gs_text(&map_list_lhs));
+    put_keys(&map_list_text, map_list_next->rhs);
     map_list_next = map_list_next->next;
     return gs_text(&map_list_text);
 }

@@ -101,15 +101,6 @@ int next_line(Window *w, int32_t key) {
     return 1;
 }
 
-int arrow(Window *w, int32_t key) {
-    bool moved = false;
-    if (replace_kind == MANY)
-        moved = key == K_LEFT ? w->cursor_vcol > replace_start_vcol && cursor_left(w) : cursor_right(w, false);
-    if (!moved) return refuse(w, 0);
-    record_typed(key);
-    return 1;
-}
-
 // The typed character takes the place of the whole character under the
 // cursor, or is appended at the line's end.
 int put_over(Window *w, const char16_t *typed) {
@@ -153,16 +144,55 @@ bool complete_pair(Window *w, int32_t key, int *answer) {
     return true;
 }
 
-// Any other special key ends R as Escape does and then acts as it does in
-// normal mode, so that its code never goes into the text; after r it cancels
-// as a refused argument does.  Insert asks for what is going on already.
-int end_by_key(Window *w, int32_t key) {
-    if (replace_kind == ONE_PENDING) return refuse(w, 0);
-    if (key == K_INSERT) return 0;
-    replace_end();
-    settle_cursor(w);
-    normal_key(key);
+// A move begins the replacing anew where the cursor went: its own change,
+// its own copy of the line and its own column for Backspace.
+int move_key(Window *w, int32_t key) {
+    if (!typing_move(w, key)) return 1;
+    if (!begin_again(w, u"R")) {
+        free_mem(replace_saved_text);
+        replace_saved_text = nullptr;
+        return 1;
+    }
+    compute_cursor(w);
+    replace_start_vcol = w->cursor_vcol;
+    if (!save_line(w->cursor->line)) replace_end();
     return 1;
+}
+
+// Insert goes on inserting, in the same change.
+int to_insert() {
+    record_typed(K_INSERT);
+    free_mem(replace_saved_text);
+    replace_saved_text = nullptr;
+    insert_continue();
+    return 1;
+}
+
+// After r a special key cancels, as a refused argument does.  Help ends R as
+// Escape does and opens the help.
+int special_key(Window *w, int32_t key) {
+    if (replace_kind == ONE_PENDING) return refuse(w, 0);
+    switch (key) {
+    case K_HELP:
+        replace_end();
+        settle_cursor(w);
+        normal_key(key);
+        return 1;
+    case K_DELETE: return typing_delete(w);
+    case K_INSERT: return to_insert();
+    default: return move_key(w, key);
+    }
+}
+
+// After Ctrl-V a special key goes in as its name, over as many characters.
+int replace_with_name(Window *w, int32_t key) {
+    const char16_t *name = special_key_name(key);
+    replace_literal = 0;
+    if (replace_kind != MANY || !name) return refuse(w, 1);
+    unrecord_literal();
+    replace_with(w, u'<');
+    for (; *name; ++name) replace_with(w, *name);
+    return replace_with(w, u'>');
 }
 
 } // namespace
@@ -184,7 +214,8 @@ void replace_begin(int32_t key) {
     replace_literal = 0;
     replace_name_next = 0;
     replace_high = 0;
-    gs_clear(&insert_record);
+    kf_clear(&insert_record);
+    w->set_want_col = 1;
     if (key == u'r') {
         replace_kind = ONE_PENDING;
         input_state = STATE_REPLACE;
@@ -197,6 +228,18 @@ void replace_begin(int32_t key) {
         return;
     }
     input_state = STATE_REPLACE;
+}
+
+bool replace_continue() {
+    Window *w = current_window;
+    if (!save_line(w->cursor->line)) return false;
+    replace_kind = MANY;
+    replace_start_vcol = w->cursor_vcol;
+    replace_literal = 0;
+    replace_name_next = 0;
+    replace_high = 0;
+    input_state = STATE_REPLACE;
+    return true;
 }
 
 void replace_end() {
@@ -217,6 +260,7 @@ int replace_key(int32_t key) {
     int answer = 0;
     if (replace_high && complete_pair(w, key, &answer)) return answer;
     if (typed_buffer_key(w, key, replace_literal, &replace_name_next)) return 0;
+    if (is_key_code(key)) return replace_literal ? replace_with_name(w, key) : special_key(w, key);
     if (replace_literal) return replace_with(w, key);
     switch (key) {
     case CTRL_H:
@@ -228,8 +272,6 @@ int replace_key(int32_t key) {
         record_typed(CTRL_V);
         replace_literal = 1;
         return 1;
-    case K_LEFT:
-    case K_RIGHT: return arrow(w, key);
-    default: return is_key_code(key) ? end_by_key(w, key) : replace_with(w, key);
+    default: return replace_with(w, key);
     }
 }

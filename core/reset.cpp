@@ -14,7 +14,6 @@
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
-#include "text/growstring.h"
 #include "text/model.h"
 #include "undo/yank.h"
 
@@ -27,6 +26,7 @@ void reset_typing_state() {
     reset_stuff_state();
     reset_insert_state();
     reset_replace_state();
+    reset_typing_records();
     reset_normal_state();
     reset_yank_state();
 }

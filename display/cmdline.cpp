@@ -179,13 +179,20 @@ void cmdline_start(Window *w, char16_t prompt) {
 }
 
 CmdlineAnswer cmdline_edit(Window *w, int32_t key) {
-    if (cmdline_literal) return add_char(w, key);
-    // A special key means nothing on the command line; after Ctrl-V its code
-    // goes in, as a map of that key needs.
+    // A special key means nothing on the command line; after Ctrl-V its name
+    // goes in, as a map of that key needs (:map ^V<Up> k).
     if (is_key_code(key)) {
-        alert(w);
-        return CMDLINE_EDITING;
+        const char16_t *name = cmdline_literal ? special_key_name(key) : nullptr;
+        if (!name) {
+            cmdline_literal = 0;
+            alert(w);
+            return CMDLINE_EDITING;
+        }
+        add_char(w, u'<');
+        for (; *name; ++name) add_char(w, *name);
+        return add_char(w, u'>');
     }
+    if (cmdline_literal) return add_char(w, key);
     switch (key) {
     case CTRL_U:
     case KEY_ESCAPE: return erase_all(w);

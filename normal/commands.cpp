@@ -27,9 +27,10 @@ int32_t chars_after(const char16_t *text, int32_t index, int32_t n) {
 
 template <typename... Args>
 void set_repeat(int32_t state, FormatText<std::type_identity_t<Args>...> format, Args... args) {
-    gs_clear(&repeat_text);
-    gs_format(&repeat_text, runtime_format(format.text), args...);
-    repeat_state = state;
+    GrowString text = {};
+    gs_format(&text, runtime_format(format.text), args...);
+    repeat_as(state, gs_text(&text));
+    gs_free(&text);
 }
 
 void start_operator(int32_t key) {
@@ -39,10 +40,12 @@ void start_operator(int32_t key) {
 }
 
 // What '.' types: the recorded keys, then, for a change that ended in insert
-// or replace mode, the text that was typed there, and the Escape that ended it.
-void repeat_last_change(Window *w) {
-    stuff_input(u"%s", repeat_text.length ? gs_text(&repeat_text) : empty_text);
-    if (repeat_state != 2) yank_execute(w, u'<', true);
+// or replace mode, the keys that were typed there, and the Escape that ended
+// it.
+void repeat_last_change() {
+    stuff_keys(repeat_text.keys + repeat_text.read_pos, repeat_text.length - repeat_text.read_pos);
+    if (repeat_state != 2)
+        stuff_keys(last_insertion.keys + last_insertion.read_pos, last_insertion.length - last_insertion.read_pos);
     if (repeat_state == 0) stuff_input(u"%c", KEY_ESCAPE);
 }
 
@@ -129,6 +132,19 @@ bool start_insert_at(Window *w, int32_t key) {
 
 } // namespace
 
+void repeat_as(int32_t state, const char16_t *text) {
+    kf_clear(&repeat_text);
+    kf_put_text(&repeat_text, text);
+    repeat_state = state;
+}
+
+void repeat_add_char(int32_t argument) {
+    char16_t units[2];
+    if (argument == 0) return;
+    int n = char_units(argument, units);
+    for (int k = 0; k < n; ++k) kf_put(&repeat_text, units[k]);
+}
+
 int command_misc(int32_t key, int32_t argument) {
     Window *w = current_window;
     switch (key) {
@@ -149,15 +165,22 @@ int command_misc(int32_t key, int32_t argument) {
     case u'd':
     case u'y': start_operator(key); break;
     case u'"':
+        // No buffer is called by a character beyond 16 bits; the name is
+        // refused at once, as the commands that type it again (C, D, S, Y)
+        // need one they can type.
+        if (name_of_key(argument) == 0) {
+            alert(w);
+            break;
+        }
         name_given = 1;
-        given_name = static_cast<char16_t>(argument);
+        given_name = name_of_key(argument);
         break;
     case u'&': repeat_substitute_here(w); break;
-    case u'.': repeat_last_change(w); break;
+    case u'.': repeat_last_change(); break;
     case u'/':
     case u'?':
     case u':': cmdline_start(w, static_cast<char16_t>(key)); break;
-    case u'@': yank_execute(w, static_cast<char16_t>(argument), true); break;
+    case u'@': yank_execute(w, name_of_key(argument), true); break;
     case u'C':
     case u'D':
     case u'S':
@@ -179,7 +202,7 @@ int command_misc(int32_t key, int32_t argument) {
         break;
     case u'g': next_window_command(); break;
     case u'm':
-        if (!set_mark(static_cast<char16_t>(argument), w->buffer, *w->cursor)) alert(w);
+        if (!set_mark(name_of_key(argument), w->buffer, *w->cursor)) alert(w);
         break;
     case u'u':
     case K_UNUSED1: undo(w); break;

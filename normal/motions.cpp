@@ -187,10 +187,13 @@ bool line_start(Window *w, bool first_nonblank) {
     return true;
 }
 
+namespace {
+
 // Walks by display widths so that a wide character, a tab or a surrogate
-// pair is landed on wherever in its columns the wanted column falls.
-void to_column(Window *w, int32_t column) {
-    const char16_t *text = w->cursor->line->text;
+// pair is landed on wherever in its columns the wanted column falls.  A
+// column past the last character is the line's end when onto_end allows it,
+// else that last character.
+int32_t column_index(const char16_t *text, int32_t column, bool onto_end) {
     int32_t index = 0;
     if (column > 0) {
         int32_t sum = 0, last = 0;
@@ -199,10 +202,16 @@ void to_column(Window *w, int32_t column) {
             for (int32_t end = char_end(text, index); index < end; ++index)
                 sum += CharDisplay(text[index], nullptr, sum);
         }
-        if (text[index] == 0 || sum > column) index = last;
+        if (sum > column || (text[index] == 0 && !onto_end)) index = last;
     }
-    move_index(w, index);
+    return index;
 }
+
+} // namespace
+
+void to_column(Window *w, int32_t column) { move_index(w, column_index(w->cursor->line->text, column, false)); }
+
+void to_column_onto_end(Window *w, int32_t column) { move_index(w, column_index(w->cursor->line->text, column, true)); }
 
 void goto_line(int32_t n) {
     Window *w = current_window;
@@ -260,8 +269,8 @@ int motion_basic(int32_t key, int32_t argument) {
     case K_END: return to_line_number(w, command_count > 0 ? command_count : -1);
     case K_HOME: return to_line_number(w, count_or_one());
     case u'%': return to_bracket(w);
-    case u'\'': return to_mark(w, static_cast<char16_t>(argument), false);
-    case u'`': return to_mark(w, static_cast<char16_t>(argument), true);
+    case u'\'': return to_mark(w, name_of_key(argument), false);
+    case u'`': return to_mark(w, name_of_key(argument), true);
     case u'(':
     case u')': return pattern_motion(param_text(P_SENTENCES), key == u'(', count_or_one());
     case u'{':

@@ -9,6 +9,7 @@
 #include "console/process.h"
 #include "display/message.h"
 #include "normal/operators.h"
+#include "text/chars.h"
 
 int32_t command_count = 0;
 int32_t operator_count = 0;
@@ -20,9 +21,16 @@ int32_t name_given = 0;
 char16_t given_name = 0;
 char16_t yank_name = u'@';
 int32_t motion_type = MOTION_EXCLUSIVE;
-GrowString repeat_text = {nullptr, 0, 0, 0};
+KeyFifo repeat_text = {};
 // Nothing recorded yet: '.' must not type the last insertion on its own.
 int32_t repeat_state = 2;
+
+namespace {
+
+// The first half of a pair typed as an argument, waiting for its second.
+char16_t argument_high = 0;
+
+} // namespace
 
 int32_t count_or_one() { return command_count > 0 ? command_count : 1; }
 
@@ -37,9 +45,10 @@ void reset_normal_state() {
     given_name = 0;
     yank_name = u'@';
     motion_type = MOTION_EXCLUSIVE;
-    gs_free(&repeat_text);
+    kf_free(&repeat_text);
     repeat_state = 2;
     new_line_indent = 0;
+    argument_high = 0;
     reset_find_state();
 }
 
@@ -132,6 +141,43 @@ int run_command(NormalCommand entry, int32_t argument) {
     return 1;
 }
 
+int run_entry(NormalCommand entry, int32_t argument) {
+    return entry.flags & NC_MOTION ? run_motion(entry, argument) : run_command(entry, argument);
+}
+
+// The argument of f, m, " and the others is any character, whole: a pair
+// typed as its two halves is one argument.  A half whose partner does not
+// follow is the argument alone, and the key after it a command again.
+// Escape cancels; a special key is no character and is refused.
+int take_argument(int32_t key) {
+    NormalCommand entry = lookup_command(command_key);
+    if (argument_high) {
+        char16_t high = argument_high;
+        argument_high = 0;
+        awaiting_argument = 0;
+        if (is_low_surrogate(static_cast<char16_t>(key)))
+            return run_entry(entry, pair_value(high, static_cast<char16_t>(key)));
+        int result = run_entry(entry, high);
+        return normal_command(key) | result;
+    }
+    if (key == KEY_ESCAPE) {
+        awaiting_argument = 0;
+        cancel();
+        return 0;
+    }
+    if (!is_char_key(key)) {
+        awaiting_argument = 0;
+        refuse();
+        return 0;
+    }
+    if (key <= 0xFFFF && is_high_surrogate(static_cast<char16_t>(key))) {
+        argument_high = static_cast<char16_t>(key);
+        return 0;
+    }
+    awaiting_argument = 0;
+    return run_entry(entry, key);
+}
+
 } // namespace
 
 int normal_command(int32_t key) {
@@ -141,42 +187,29 @@ int normal_command(int32_t key) {
     }
     carry_count();
     take_buffer_name();
+    if (awaiting_argument) return take_argument(key);
     NormalCommand entry = lookup_command(key);
     if (!entry.handler) {
-        // A refused argument character ends the wait for one as well; the
-        // key after it is a command again.
-        awaiting_argument = 0;
         refuse();
         return 0;
     }
-    int32_t argument = 0;
-    if (awaiting_argument) {
-        awaiting_argument = 0;
-        entry = lookup_command(command_key);
-        if (key == KEY_ESCAPE) {
-            cancel();
-            return 0;
+    command_key = key;
+    if (entry.flags & NC_ARGUMENT) {
+        awaiting_argument = 1;
+        if (command_count != 0) {
+            operator_count = command_count;
+            command_count = 0;
         }
-        argument = key;
-    } else {
-        command_key = key;
-        if (entry.flags & NC_ARGUMENT) {
-            awaiting_argument = 1;
-            if (command_count != 0) {
-                operator_count = command_count;
-                command_count = 0;
-            }
+        return 0;
+    }
+    if (pending_operator) {
+        if (key == pending_operator) {
+            command_key = u'_';
+            entry = lookup_command(u'_');
+        } else if (!(entry.flags & NC_MOTION)) {
+            refuse();
             return 0;
-        }
-        if (pending_operator) {
-            if (key == pending_operator) {
-                command_key = u'_';
-                entry = lookup_command(u'_');
-            } else if (!(entry.flags & NC_MOTION)) {
-                refuse();
-                return 0;
-            }
         }
     }
-    return entry.flags & NC_MOTION ? run_motion(entry, argument) : run_command(entry, argument);
+    return run_entry(entry, 0);
 }

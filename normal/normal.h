@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "text/growstring.h"
+#include "text/keyfifo.h"
 #include "text/model.h"
 
 struct Window;
@@ -37,8 +37,15 @@ extern int32_t name_given;
 extern char16_t given_name;
 extern char16_t yank_name;
 extern int32_t motion_type;
-extern GrowString repeat_text;
+// What '.' types again: the keys of the last change's command, and with
+// repeat_state 0 (a change that ended in insert or replace mode) or 1 (r)
+// the keys typed there after them, then for 0 an Escape; 2 for neither.
+extern KeyFifo repeat_text;
 extern int32_t repeat_state;
+// The '.' record becomes the keys of text, one per code unit.
+void repeat_as(int32_t state, const char16_t *text);
+// A command's argument character after it: its code units, none for 0.
+void repeat_add_char(int32_t argument);
 
 int normal_command(int32_t key);
 // The command's count, 1 when none was typed.
@@ -71,6 +78,9 @@ bool cursor_left(Window *window);
 bool cursor_right(Window *window, bool onto_end);
 bool line_start(Window *window, bool first_nonblank);
 void to_column(Window *window, int32_t column);
+// The same, where the line's end is a place too (insert and replace mode):
+// a column at or past the end of the last character is the end.
+void to_column_onto_end(Window *window, int32_t column);
 // The cursor of the current window to line n (all ones: the last line).
 void goto_line(int32_t n);
 void keep_cursor_in_window(Window *window);

@@ -20,13 +20,18 @@ namespace {
 
 // What '.' types again: the operator, the count when one was given, then the
 // motion key and its argument character (a 0 argument leaves no trace).
+// The motion key may be a special key (d<Down>), the argument a character
+// beyond 16 bits.
 void record_repeat(int32_t state, int32_t op, int32_t count_given, int32_t key, int32_t argument) {
-    gs_clear(&repeat_text);
+    GrowString prefix = {};
     if (count_given != 0)
-        gs_format(&repeat_text, u"%c%ld%c%c", op, count_given, key, argument);
+        gs_format(&prefix, u"%c%ld", op, count_given);
     else
-        gs_format(&repeat_text, u"%c%c%c", op, key, argument);
-    repeat_state = state;
+        gs_format(&prefix, u"%c", op);
+    repeat_as(state, gs_text(&prefix));
+    gs_free(&prefix);
+    kf_put(&repeat_text, key);
+    repeat_add_char(argument);
 }
 
 // An exclusive motion leaves its last character out; the end then names the

@@ -4,6 +4,7 @@
 
 #include "normal/motions.h"
 #include "normal/normal.h"
+#include "text/chars.h"
 #include "text/model.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 // non-blanks.
 bool blank_delimited = false;
 
-char16_t last_find_char = 0;
+// A whole character, a pair as one value.
+int32_t last_find_char = 0;
 bool last_find_backward = false;
 bool last_find_till = false;
 
@@ -160,7 +162,7 @@ bool word_step(int32_t key, bool last, Position *p) {
 
 CharStep step_along(Position *p, bool backward) { return backward ? char_back(p) : char_forward(p); }
 
-Position *find_char(int32_t key, char16_t target, int32_t n) {
+Position *find_char(int32_t key, int32_t target, int32_t n) {
     static Position p;
     bool backward = std::iswupper(static_cast<wint_t>(key)) != 0;
     bool till = std::towlower(static_cast<wint_t>(key)) == u't';
@@ -174,7 +176,7 @@ Position *find_char(int32_t key, char16_t target, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         do {
             if (step_along(&p, backward) != STEP_IN_LINE) return nullptr;
-        } while (p.line->text[p.index] != target);
+        } while (char_value(p.line->text, p.index) != target);
     }
     if (till) step_along(&p, !backward);
     return &p;
@@ -232,8 +234,7 @@ int word_motion(int32_t key, int32_t) {
 
 int char_search_motion(int32_t key, int32_t argument) {
     int32_t n = count_or_one();
-    Position *found =
-        key == u';' || key == u',' ? repeat_find(key, n) : find_char(key, static_cast<char16_t>(argument), n);
+    Position *found = key == u';' || key == u',' ? repeat_find(key, n) : find_char(key, argument, n);
     if (!found) return 0;
     set_cursor(current_window, found->line, found->index);
     return 1;

@@ -33,3 +33,26 @@ inline int32_t char_before(const char16_t *text, int32_t index) {
 inline int32_t char_start(const char16_t *text, int32_t index) {
     return index > 0 && is_low_surrogate(text[index]) && is_high_surrogate(text[index - 1]) ? index - 1 : index;
 }
+
+// The character that a high and a low surrogate stand for.
+inline int32_t pair_value(char16_t high, char16_t low) {
+    return 0x10000 + ((static_cast<int32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// The character at index as one value: a pair as the character it stands
+// for, a half on its own (or any other unit) as itself.
+inline int32_t char_value(const char16_t *text, int32_t index) {
+    char16_t c = text[index];
+    return is_high_surrogate(c) && is_low_surrogate(text[index + 1]) ? pair_value(c, text[index + 1]) : c;
+}
+
+// The code units of a character value: 1, or 2 for one beyond 16 bits.
+inline int char_units(int32_t value, char16_t out[2]) {
+    if (value < 0x10000) {
+        out[0] = static_cast<char16_t>(value);
+        return 1;
+    }
+    out[0] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+    return 2;
+}

@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/input.h"
 #include "text/growstring.h"
 #include "text/model.h"
 
@@ -20,9 +19,6 @@ bool left_justify;
 char16_t one_char[2];
 constexpr int DIGIT_AREA = 12; // "-2147483648" and a terminator
 char16_t digits[DIGIT_AREA];
-
-// Text typed by the editor since the last key was taken from the input queue.
-bool stuff_open = false;
 
 } // namespace
 
@@ -81,8 +77,6 @@ const char16_t *gs_text(GrowString *s) {
 }
 
 char16_t gs_getc(GrowString *s) {
-    // A key taken from the input queue ends the text typed for the key before.
-    if (s == &input_queue) stuff_open = false;
     if (s->length > s->read_pos) return s->chars[s->read_pos++];
     return 0;
 }
@@ -205,45 +199,4 @@ bool gs_format_list(GrowString *s, const char16_t *format, const FormatArg *args
         }
     }
     return ok;
-}
-
-namespace {
-
-// Text the editor types is read next, before keys that were already waiting
-// (the rest of a mapping, of a buffer being executed, of a '.' being
-// repeated): it goes in at the read position.  The pieces typed while one key
-// is handled keep their order, each after the one before.
-GrowString stuffed = {};
-uint32_t stuff_point = 0;
-
-bool splice_input(const char16_t *text, uint32_t n) {
-    GrowString *q = &input_queue;
-    if (n == 0) return true;
-    if (q->read_pos >= q->length) {
-        q->read_pos = q->length = 0;
-        stuff_open = false;
-    }
-    uint32_t at = stuff_open && stuff_point >= q->read_pos && stuff_point <= q->length ? stuff_point : q->read_pos;
-    uint32_t old_length = q->length;
-    for (uint32_t k = 0; k < n; ++k)
-        if (!gs_putc(q, 0)) return false;
-    std::memmove(q->chars + at + n, q->chars + at, (old_length - at) * sizeof(char16_t));
-    std::memcpy(q->chars + at, text, n * sizeof(char16_t));
-    stuff_point = at + n;
-    stuff_open = true;
-    return true;
-}
-
-} // namespace
-
-void reset_stuff_state() {
-    gs_free(&stuffed);
-    stuff_point = 0;
-    stuff_open = false;
-}
-
-bool stuff_input_list(const char16_t *format, const FormatArg *args, uint32_t count) {
-    gs_clear(&stuffed);
-    bool ok = gs_format_list(&stuffed, format, args, count);
-    return splice_input(stuffed.chars, stuffed.length) && ok;
 }

@@ -1,5 +1,5 @@
-// The editor's one growable text: a string that is also a FIFO key queue,
-// and the small formatter every message is composed with.
+// The editor's one growable text, which can also be read from its front as
+// a queue, and the small formatter every message is composed with.
 #pragma once
 
 #include <cstddef>
@@ -140,18 +140,9 @@ template <typename... Args> struct FormatList {
 
 // The formatting core, over arguments already tagged.
 bool gs_format_list(GrowString *s, const char16_t *format, const FormatArg *args, uint32_t count);
-bool stuff_input_list(const char16_t *format, const FormatArg *args, uint32_t count);
 
 template <typename... Args>
 bool gs_format(GrowString *s, FormatText<std::type_identity_t<Args>...> format, Args... args) {
     const FormatList<Args...> list(args...);
     return gs_format_list(s, format.text, list.items, list.count);
 }
-
-// Types formatted text into the input queue as keys that are already mapped.
-template <typename... Args> bool stuff_input(FormatText<std::type_identity_t<Args>...> format, Args... args) {
-    const FormatList<Args...> list(args...);
-    return stuff_input_list(format.text, list.items, list.count);
-}
-// Nothing typed by the editor waiting.
-void reset_stuff_state();

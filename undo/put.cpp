@@ -152,7 +152,7 @@ void yank_execute(Window *window, char16_t name, bool as_keys) {
         // A buffer whose keys execute it again would never let the editor
         // read the keyboard: stop once it has run many times without a key.
         if (++executions_since_key > MAX_EXECUTIONS_WITHOUT_KEY) {
-            gs_clear(&input_queue);
+            kf_clear(&input_queue);
             show_error(window, u"Buffer %c executes itself", name);
             return;
         }

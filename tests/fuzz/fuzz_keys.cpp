@@ -2,8 +2,8 @@
 // the key decoder, cut by time-outs where the input says; then the same
 // input read as a session: a start (screen size, file kind, arguments) and
 // steps (keys, keys decoded from bytes, resizes, huge counts, lone
-// surrogates, code-type switches, mappings that loop), each dispatched as
-// the main loop dispatches it.
+// surrogates, any character of the whole range, code-type switches,
+// mappings that loop), each dispatched as the main loop dispatches it.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -52,7 +52,9 @@ void set_up_decoder(bool utf8) {
 // time-out, nothing for what the decoder drops or the paste brackets.
 void take_keys(std::vector<int32_t> *keys) {
     for (int32_t key = keydecode_next(&decoder); key != -1; key = keydecode_next(&decoder)) {
-        if (key < -4 || key > 0x1FFFF) std::abort(); // no such key
+        // A code unit, pasted or not, or a special key: nothing else is a key.
+        int32_t unit = key >= 0 ? key & ~CONSOLE_PASTED : key;
+        if (key < -4 || (unit > 0xFFFF && !is_key_code(key))) std::abort();
         if (key >= 0 && keys) keys->push_back(key);
     }
 }
@@ -74,43 +76,12 @@ void decode(const uint8_t *data, size_t size, std::vector<int32_t> *keys) {
 }
 
 const char KEYS[] = "hjklwbeWBE0$^fFtT;,%GHLMxXdcypPJuo.~rRsSaAiIOCDY\"123456789@mz'`>!{}()[]q g&<:/?nN";
-const int32_t SPECIAL[] = {KEY_ESCAPE,
-                           CTRL_M,
-                           CTRL_H,
-                           CTRL_V,
-                           CTRL_F,
-                           CTRL_B,
-                           CTRL_D,
-                           CTRL_U,
-                           CTRL_E,
-                           CTRL_Y,
-                           CTRL_T,
-                           CTRL_W,
-                           CTRL_O,
-                           CTRL_G,
-                           CTRL_L,
-                           CTRL_CARET,
-                           CTRL_I,
-                           CTRL_A,
-                           K_UP,
-                           K_DOWN,
-                           K_LEFT,
-                           K_RIGHT,
-                           K_HOME,
-                           K_END,
-                           K_PGUP,
-                           K_PGDOWN,
-                           K_DELETE,
-                           K_INSERT,
-                           K_HELP,
-                           0xD800,
-                           0xDC00,
-                           0xDFFF,
-                           0xFFFF,
-                           0xFFFE,
-                           0x4E2D,
-                           0xE9,
-                           CONSOLE_PASTED + 'x'};
+const int32_t SPECIAL[] = {
+    KEY_ESCAPE, CTRL_M,  CTRL_H, CTRL_V, CTRL_F, CTRL_B,     CTRL_D,   CTRL_U,   CTRL_E, CTRL_Y,
+    CTRL_T,     CTRL_W,  CTRL_O, CTRL_G, CTRL_L, CTRL_CARET, CTRL_I,   CTRL_A,   K_UP,   K_DOWN,
+    K_LEFT,     K_RIGHT, K_HOME, K_END,  K_PGUP, K_PGDOWN,   K_DELETE, K_INSERT, K_HELP,
+    0xD000, // Hangul syllables, where the special keys once were
+    0xD004,     0xD00C,  0xD800, 0xDC00, 0xDFFF, 0xFFFF,     0xFFFE,   0x4E2D,   0xE9,   CONSOLE_PASTED + 'x'};
 const char *const COMMANDS[] = {
     ":set ct=unicode\r",
     ":set ct=binary\r",
@@ -125,6 +96,7 @@ const char *const COMMANDS[] = {
     ":map a b\r:map b a\r",
     ":map! x yx\r",
     ":map q qq\r",
+    ":map <Up> dd\r:map! <Left> <lt>x<Del>\r",
     ":set remap\r",
     ":set noremap\r",
     ":split\r",
@@ -197,8 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             int c = 1 + static_cast<int>(input_pick(&in, 255));
             if (!session_resize(r, c)) return 0;
             continue;
-        } else if (op < 215) {
+        } else if (op < 208) {
             keys.push_back(static_cast<int32_t>(input_byte(&in) << 8 | input_byte(&in))); // any code unit
+        } else if (op < 215) {
+            // Any character, as a terminal types it: beyond 16 bits as a pair.
+            uint32_t c = (input_byte(&in) << 16 | input_byte(&in) << 8 | input_byte(&in)) % 0x110000;
+            if (c < 0x10000) {
+                keys.push_back(static_cast<int32_t>(c));
+            } else {
+                keys.push_back(static_cast<int32_t>(0xD800 + ((c - 0x10000) >> 10)));
+                keys.push_back(static_cast<int32_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            }
         } else if (op < 230) {
             keys.push_back(-1); // a pause: the time-outs of maps and sequences pass
         } else {

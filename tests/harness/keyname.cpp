@@ -13,14 +13,26 @@ struct NamedKey {
     int32_t key;
 };
 
-// The first entry for a key is the one printed.
+// The keys that are characters; the special keys go by the editor's own
+// names (console/keynames.cpp), where <Del> is the Delete key: here it is
+// the character 127, which comes first.  The first entry for a key is the
+// one printed.
 constexpr NamedKey named_keys[] = {
-    {"Esc", KEY_ESCAPE}, {"CR", CTRL_M},       {"Enter", CTRL_M},    {"NL", CTRL_J},         {"BS", CTRL_H},
-    {"Tab", CTRL_I},     {"Space", 32},        {"lt", '<'},          {"Del", KEY_DEL},       {"Nul", 0},
-    {"Wait", KEY_WAIT},  {"Help", K_HELP},     {"Insert", K_INSERT}, {"Home", K_HOME},       {"Up", K_UP},
-    {"Down", K_DOWN},    {"Left", K_LEFT},     {"Right", K_RIGHT},   {"PageDown", K_PGDOWN}, {"PageUp", K_PGUP},
-    {"End", K_END},      {"Delete", K_DELETE},
+    {"Esc", KEY_ESCAPE}, {"CR", CTRL_M}, {"Enter", CTRL_M}, {"NL", CTRL_J}, {"BS", CTRL_H},     {"Tab", CTRL_I},
+    {"Space", 32},       {"lt", '<'},    {"Del", KEY_DEL},  {"Nul", 0},     {"Wait", KEY_WAIT},
 };
+
+int32_t special_key_of(const std::string &name) {
+    std::u16string wide(name.begin(), name.end());
+    return special_key_named(wide.c_str(), static_cast<int32_t>(wide.size()));
+}
+
+std::string special_name(int32_t key) {
+    const char16_t *name = special_key_name(key);
+    std::string out;
+    for (; name && *name; ++name) out += static_cast<char>(*name);
+    return out;
+}
 
 bool same_name(const std::string &a, const char *b) {
     size_t i = 0;
@@ -52,7 +64,8 @@ bool lookup(const std::string &name, int32_t *key) {
             *key = k.key;
             return true;
         }
-    return false;
+    *key = special_key_of(name);
+    return *key != 0;
 }
 
 // One UTF-8 character at text[i] as UTF-16 code units.
@@ -89,8 +102,9 @@ std::string key_name(int32_t key) {
     if (key < 32 || key >= 127)
         for (const NamedKey &k : named_keys)
             if (k.key == key) return std::string("<") + k.name + ">";
+    if (is_key_code(key) && special_key_name(key)) return "<" + special_name(key) + ">";
     if (key >= 1 && key < 32) return std::string("<C-") + static_cast<char>('a' + key - 1) + ">";
-    if (key >= 0xD800 && key < 0xE000) {
+    if ((key >= 0xD800 && key < 0xE000) || key > 0xFFFF) {
         char buf[16];
         snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(key));
         return buf;

@@ -22,6 +22,9 @@ KEYS = list("hjklwbeWBE0$^fFtT;,%GHLMxXdcypPJuo.~rRsSaAiIOCDY\"123456789@mz'`>!{
     "<lt>", "<Esc>", "<CR>", "<BS>", "<C-v>", "<C-f>", "<C-b>", "<C-d>", "<C-u>", "<C-e>", "<C-y>",
     "<C-t>", "<C-w>", "<C-o>", "<Up>", "<Down>", "<Left>", "<Right>", "<Home>", "<End>", "<PageUp>",
     "<PageDown>", "<Delete>", "<Insert>", "<Tab>", "<C-a>", "<C-g>", "<C-l>", "<Wait>", "<C-^>",
+    # Characters from the whole range: the Hangul syllables where the special
+    # keys were once coded, other letters, and one beyond 16 bits (a pair).
+    "\ud000", "\ud004", "\ud00c", "\ud55c", "\u00e9", "\u306e", "\U0001F600",
 ]
 COMMANDS = [
     ":d", ":%d", ":u", ":1,$m0", ":t.", ":>", ":<lt>", ":split", ":close", ":set nu", ":set list",
@@ -33,9 +36,9 @@ COMMANDS = [
     ":set nu list ts=1", ":set cchars", ":set sm", ":set ro", ":set noro", ":help", ":set format=unix",
     ":set codetype=unicode", ":preserve", ":tag main", ":set report=0", ":3", ":k b", ":'b", ":.,$j",
     ":1,200d", ":50,300m$", ":g/a/m0", ":%t$", ":100,400co 10", ":g/b/t.", ":v/a/d", ":%j", ":300",
-    "150dd", "200yyP", "130J", "G",
+    "150dd", "200yyP", "130J", "G", ":map <lt>Up> dd", ":map! <lt>Left> <lt>lt>\ud004", ":map \ud004 x",
 ]
-TEXT = "ab cd\t(){}\u00e9\u4e2dx"
+TEXT = "ab cd\t(){}\u00e9\u4e2dx\ud004\U0001F600"
 SIZES = ["80x25", "40x10", "20x5", "120x40", "10x3", "5x2", "3x4"]
 
 
@@ -46,11 +49,23 @@ STEADY_KEYS = [k for k in KEYS if k != "!"]
 STEADY_COMMANDS = [c for c in COMMANDS if "!" not in c]
 
 
+def any_character(rng):
+    """A character from the whole range beyond ASCII, typed as a terminal
+    sends it (the harness makes one beyond 16 bits two keys, its halves)."""
+    while True:
+        c = rng.randrange(0x80, 0x110000)
+        if not 0xD800 <= c < 0xE000:
+            return chr(c)
+
+
 def keys_of(rng, keys_used, commands_used):
     keys = []
     for _ in range(rng.randint(5, 80)):
-        if rng.random() < 0.1:
+        draw = rng.random()
+        if draw < 0.1:
             keys.append(rng.choice(commands_used) + "<CR>")
+        elif draw < 0.13:
+            keys.append(any_character(rng))
         else:
             keys.append(rng.choice(keys_used))
     return "keys: " + "".join(keys) + "\n"

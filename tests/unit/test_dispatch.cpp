@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keys.h"
@@ -72,7 +73,15 @@ int32_t wait_expired() { return dispatch_event({EVENT_TIMEOUT, 0}); }
 
 std::string status_row() { return mem_row(mem_screen, current_window->last_row); }
 
-void map(const char16_t *lhs, const char16_t *rhs) { map_add(&command_maps, lhs, rhs, false); }
+std::vector<int32_t> key_string(const char16_t *text) {
+    std::vector<int32_t> keys(text, text + std::char_traits<char16_t>::length(text));
+    keys.push_back(0);
+    return keys;
+}
+
+void map(const char16_t *lhs, const char16_t *rhs) {
+    map_add(&command_maps, key_string(lhs).data(), key_string(rhs).data(), false);
+}
 
 // Escape in normal mode changes nothing but counts as a typed key.
 int32_t idle_keys(int n) {

@@ -572,8 +572,11 @@ TEST_F(Ex, SetAndMapReachTheParametersAndTheKeyMapper) {
     EXPECT_EQ(status(), "before");
     ex_execute(u"map Q dd", true);
     ASSERT_NE(command_maps, nullptr);
-    EXPECT_EQ(utf8(command_maps->lhs), "Q");
-    EXPECT_EQ(utf8(command_maps->rhs), "dd");
+    EXPECT_EQ(command_maps->lhs[0], u'Q');
+    EXPECT_EQ(command_maps->lhs[1], 0);
+    EXPECT_EQ(command_maps->rhs[0], u'd');
+    EXPECT_EQ(command_maps->rhs[1], u'd');
+    EXPECT_EQ(command_maps->rhs[2], 0);
     ex_execute(u"unmap Q", true);
     EXPECT_EQ(command_maps, nullptr);
 }

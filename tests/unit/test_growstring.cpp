@@ -241,16 +241,20 @@ TEST(Format, LongOutputGrowsTheString) {
     gs_free(&s);
 }
 
+std::u16string unread_keys(const KeyFifo *q) {
+    std::u16string out;
+    for (uint32_t k = q->read_pos; k < q->length; ++k) out += static_cast<char16_t>(q->keys[k]);
+    return out;
+}
+
 TEST(Format, StuffInputAppendsToTheInputQueue) {
-    gs_clear(&input_queue);
-    input_queue.read_pos = 0;
+    kf_clear(&input_queue);
     EXPECT_TRUE(stuff_input(u"%dx", 3));
     EXPECT_TRUE(stuff_input(u"%s", u"dd"));
-    EXPECT_EQ(text_of(&input_queue), u"3xdd");
+    EXPECT_EQ(unread_keys(&input_queue), u"3xdd");
     EXPECT_FALSE(stuff_input(runtime_format(u"%y")));
-    EXPECT_EQ(text_of(&input_queue), u"3xdd");
-    gs_clear(&input_queue);
-    input_queue.read_pos = 0;
+    EXPECT_EQ(unread_keys(&input_queue), u"3xdd");
+    kf_clear(&input_queue);
 }
 
 // Each conversion at the ends of its argument type, through the checked

@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "display/message.h"
 #include "params/params.h"
+#include "tests/harness/keyname.h"
 #include "tests/harness/memconsole.h"
 #include "text/growstring.h"
 #include "text/model.h"
@@ -23,7 +24,22 @@ EditorChild run_in_editor(const std::function<std::string()> &body, int rows = 1
 
 namespace {
 
-using MapList = std::vector<std::pair<std::u16string, std::u16string>>;
+// Keys are written in the tests' notation ("ab", "<Up>").
+using MapList = std::vector<std::pair<std::string, std::string>>;
+
+// The keys of the notation as a key string, ended by a 0.
+std::vector<int32_t> key_string(const std::string &notation) {
+    std::vector<int32_t> keys;
+    parse_keys(notation, &keys, nullptr);
+    keys.push_back(0);
+    return keys;
+}
+
+std::string notation_of(const int32_t *keys) {
+    std::vector<int32_t> out;
+    for (; *keys; ++keys) out.push_back(*keys);
+    return keys_text(out);
+}
 
 class Keymap : public ::testing::Test {
   protected:
@@ -37,23 +53,25 @@ class Keymap : public ::testing::Test {
 
     static void add(const MapList &maps, bool insert = false) {
         for (const auto &[lhs, rhs] : maps)
-            map_add(insert ? &insert_maps : &command_maps, lhs.c_str(), rhs.c_str(), false);
+            map_add(insert ? &insert_maps : &command_maps, key_string(lhs).data(), key_string(rhs).data(), false);
     }
 
-    static void type(const std::u16string &keys) {
-        for (char16_t k : keys) feed_key(k);
+    static void type(const std::string &notation) {
+        std::vector<int32_t> keys = key_string(notation);
+        keys.pop_back();
+        for (int32_t k : keys) feed_key(k);
     }
 
     // What the input state's handler would receive, in order.
-    static std::u16string delivered() {
-        std::u16string out;
-        for (int32_t k = next_input_key(); k >= 0; k = next_input_key()) out += static_cast<char16_t>(k);
-        return out;
+    static std::string delivered() {
+        std::vector<int32_t> out;
+        for (int32_t k = next_input_key(); k >= 0; k = next_input_key()) out.push_back(k);
+        return keys_text(out);
     }
 
-    static std::vector<std::u16string> lhs_order(MapEntry *list) {
-        std::vector<std::u16string> out;
-        for (MapEntry *e = list; e; e = e->next) out.emplace_back(e->lhs);
+    static std::vector<std::string> lhs_order(MapEntry *list) {
+        std::vector<std::string> out;
+        for (MapEntry *e = list; e; e = e->next) out.push_back(notation_of(e->lhs));
         return out;
     }
 };
@@ -62,33 +80,34 @@ struct MapCase {
     const char *what;
     MapList maps;
     bool remap;
-    std::u16string keys;
-    std::u16string expected;
+    std::string keys;
+    std::string expected;
     bool pending; // a prefix is still held after the keys
 };
 
 const MapCase map_cases[] = {
-    {"no mappings pass keys through", {}, false, u"hello", u"hello", false},
-    {"whole lhs replaced", {{u"ab", u"X"}}, false, u"ab", u"X", false},
-    {"prefix held back", {{u"ab", u"X"}}, false, u"a", u"", true},
-    {"mismatch releases the prefix and the key", {{u"ab", u"X"}}, false, u"ac", u"ac", false},
-    {"key after a failed prefix is not a new start", {{u"ab", u"X"}, {u"c", u"Z"}}, false, u"ac", u"ac", false},
-    {"key after a replacement starts anew", {{u"ab", u"X"}, {u"c", u"Z"}}, false, u"abc", u"XZ", false},
-    {"shared prefix, first of two", {{u"abc", u"1"}, {u"abd", u"2"}}, false, u"abc", u"1", false},
-    {"shared prefix, second of two", {{u"abc", u"1"}, {u"abd", u"2"}}, false, u"abd", u"2", false},
-    {"shared prefix, neither", {{u"abc", u"1"}, {u"abd", u"2"}}, false, u"abx", u"abx", false},
-    {"walk stops at the end of the shared prefix", {{u"ab", u"1"}, {u"bx", u"2"}}, false, u"ax", u"ax", false},
-    {"later entry found past unrelated ones",
-     {{u"aa", u"1"}, {u"ab", u"2"}, {u"b", u"3"}},
+    {"no mappings pass keys through", {}, false, "hello", "hello", false},
+    {"whole lhs replaced", {{"ab", "X"}}, false, "ab", "X", false},
+    {"prefix held back", {{"ab", "X"}}, false, "a", "", true},
+    {"mismatch releases the prefix and the key", {{"ab", "X"}}, false, "ac", "ac", false},
+    {"key after a failed prefix is not a new start", {{"ab", "X"}, {"c", "Z"}}, false, "ac", "ac", false},
+    {"key after a replacement starts anew", {{"ab", "X"}, {"c", "Z"}}, false, "abc", "XZ", false},
+    {"shared prefix, first of two", {{"abc", "1"}, {"abd", "2"}}, false, "abc", "1", false},
+    {"shared prefix, second of two", {{"abc", "1"}, {"abd", "2"}}, false, "abd", "2", false},
+    {"shared prefix, neither", {{"abc", "1"}, {"abd", "2"}}, false, "abx", "abx", false},
+    {"walk stops at the end of the shared prefix", {{"ab", "1"}, {"bx", "2"}}, false, "ax", "ax", false},
+    {"later entry found past unrelated ones", {{"aa", "1"}, {"ab", "2"}, {"b", "3"}}, false, "bab", "32", false},
+    {"rhs not mapped again without remap", {{"a", "b"}, {"b", "c"}}, false, "a", "b", false},
+    {"rhs mapped again with remap", {{"a", "b"}, {"b", "c"}}, true, "a", "c", false},
+    {"remapped rhs may start a prefix", {{"a", "xb"}, {"bc", "Y"}}, true, "ac", "xY", false},
+    {"empty rhs swallows the lhs", {{"q", ""}}, false, "aqb", "ab", false},
+    {"special keys map like characters", {{"<Up>", "k"}}, false, "<Up>j", "kj", false},
+    {"a Hangul syllable is a character, not a special key",
+     {{"<Up>", "k"}},
      false,
-     u"bab",
-     u"32",
+     "\xed\x80\x84",
+     "\xed\x80\x84",
      false},
-    {"rhs not mapped again without remap", {{u"a", u"b"}, {u"b", u"c"}}, false, u"a", u"b", false},
-    {"rhs mapped again with remap", {{u"a", u"b"}, {u"b", u"c"}}, true, u"a", u"c", false},
-    {"remapped rhs may start a prefix", {{u"a", u"xb"}, {u"bc", u"Y"}}, true, u"ac", u"xY", false},
-    {"empty rhs swallows the lhs", {{u"q", u""}}, false, u"aqb", u"ab", false},
-    {"special keys map like characters", {{u"\xD004", u"k"}}, false, u"\xD004j", u"kj", false},
 };
 
 TEST_F(Keymap, TypedKeysThroughTheMapper) {
@@ -104,50 +123,50 @@ TEST_F(Keymap, TypedKeysThroughTheMapper) {
 }
 
 TEST_F(Keymap, TimeoutReleasesTheHeldPrefixUnmapped) {
-    add({{u"abc", u"X"}, {u"b", u"never"}});
-    type(u"ab");
+    add({{"abc", "X"}, {"b", "never"}});
+    type("ab");
     EXPECT_TRUE(map_pending());
-    EXPECT_EQ(delivered(), u"");
+    EXPECT_EQ(delivered(), "");
     map_timeout();
     EXPECT_FALSE(map_pending());
-    EXPECT_EQ(delivered(), u"ab");
+    EXPECT_EQ(delivered(), "ab");
     // The next key starts a fresh match.
-    type(u"abc");
-    EXPECT_EQ(delivered(), u"X");
+    type("abc");
+    EXPECT_EQ(delivered(), "X");
     // Nothing held: a time-out changes nothing.
     map_timeout();
     EXPECT_EQ(next_input_key(), -1);
 }
 
 TEST_F(Keymap, MappingAgainReplacesTheRhs) {
-    add({{u"b", u"1"}, {u"a", u"2"}, {u"c", u"3"}});
-    add({{u"a", u"A"}, {u"b", u"B"}, {u"c", u"C"}});
-    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::u16string>{u"a", u"b", u"c"}));
-    type(u"abc");
-    EXPECT_EQ(delivered(), u"ABC");
+    add({{"b", "1"}, {"a", "2"}, {"c", "3"}});
+    add({{"a", "A"}, {"b", "B"}, {"c", "C"}});
+    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::string>{"a", "b", "c"}));
+    type("abc");
+    EXPECT_EQ(delivered(), "ABC");
 }
 
 TEST_F(Keymap, ListKeptSortedWithSharedPrefixes) {
-    add({{u"abd", u"2"}, {u"b", u"3"}, {u"abc", u"1"}, {u"a", u"0"}, {u"\xD004", u"4"}, {u"Z", u"5"}});
-    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::u16string>{u"Z", u"a", u"abc", u"abd", u"b", u"\xD004"}));
+    add({{"abd", "2"}, {"b", "3"}, {"abc", "1"}, {"a", "0"}, {"<Up>", "4"}, {"Z", "5"}});
+    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::string>{"Z", "a", "abc", "abd", "b", "<Up>"}));
     std::vector<uint32_t> common;
     for (MapEntry *e = command_maps; e; e = e->next) common.push_back(e->common);
     EXPECT_EQ(common, (std::vector<uint32_t>{0, 1, 2, 0, 0, 0}));
 }
 
 TEST_F(Keymap, UnmapRemovesOnlyTheNamedMappings) {
-    add({{u"abc", u"1"}, {u"abd", u"2"}, {u"abe", u"3"}, {u"x", u"4"}});
+    add({{"abc", "1"}, {"abd", "2"}, {"abe", "3"}, {"x", "4"}});
     char16_t w1[] = u"abd", w2[] = u"x", w3[] = u"nothing";
     char16_t *words[] = {w1, w2, w3};
     unmap_command(3, words, false, false);
-    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::u16string>{u"abc", u"abe"}));
+    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::string>{"abc", "abe"}));
     // The shared prefix was recomputed across the gap.
     EXPECT_EQ(command_maps->common, 2u);
-    type(u"abeabdx");
-    EXPECT_EQ(delivered(), u"3abdx");
+    type("abeabdx");
+    EXPECT_EQ(delivered(), "3abdx");
     // Removing the head.
-    map_remove(&command_maps, u"abc");
-    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::u16string>{u"abe"}));
+    map_remove(&command_maps, key_string("abc").data());
+    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::string>{"abe"}));
 }
 
 TEST_F(Keymap, MapCommandAddsToTheListOfItsMode) {
@@ -159,60 +178,91 @@ TEST_F(Keymap, MapCommandAddsToTheListOfItsMode) {
     char16_t l2[] = u"K", r2[] = u"dd";
     char16_t *words2[] = {l2, r2};
     map_command(2, words2, false, false);
-    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::u16string>{u"K"}));
+    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::string>{"K"}));
     // Empty lhs and wrong word counts add nothing.
     char16_t empty[] = u"";
     char16_t *bad[] = {empty, r2};
     map_command(2, bad, false, false);
     map_command(1, words2, false, false);
     map_command(3, words2, false, false);
-    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::u16string>{u"K"}));
+    EXPECT_EQ(lhs_order(command_maps), (std::vector<std::string>{"K"}));
+}
+
+// The words name special keys as <Up> (any case) and "<" as <lt>; any other
+// "<" is itself, and so is every character, a Hangul syllable among them.
+TEST_F(Keymap, MapWordsNameTheSpecialKeys) {
+    struct WordCase {
+        const char16_t *word;
+        const char *keys;
+    } cases[] = {
+        {u"<Up>", "<Up>"},
+        {u"<dEl><Delete>", "<Delete><Delete>"},
+        {u"x<PageUp>y", "x<PageUp>y"},
+        {u"<lt>Up>", "<lt>Up>"},
+        {u"<Nope>", "<lt>Nope>"},
+        {u"<Up", "<lt>Up"},
+        {u"<>", "<lt>>"},
+        {u"\xD004\xD55C", "\xed\x80\x84\xed\x95\x9c"},
+    };
+    KeyFifo keys = {};
+    for (const WordCase &c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(keys_of_word(c.word, &keys));
+        EXPECT_EQ(notation_of(keys.keys), c.keys);
+    }
+    kf_free(&keys);
+    char16_t lhs[] = u"<Down>", rhs[] = u"\xD004<lt>";
+    char16_t *words[] = {lhs, rhs};
+    map_command(2, words, false, false);
+    type("<Down>\xed\x80\x84");
+    EXPECT_EQ(delivered(), "\xed\x80\x84<lt>\xed\x80\x84");
+    unmap_command(1, words, false, false);
+    EXPECT_EQ(command_maps, nullptr);
 }
 
 struct StateCase {
     InputState state;
-    const char16_t *expected;
+    const char *expected;
 };
 
 TEST_F(Keymap, EachStateUsesItsOwnListOrNone) {
-    add({{u"ab", u"N"}});
-    add({{u"ab", u"I"}}, true);
+    add({{"ab", "N"}});
+    add({{"ab", "I"}}, true);
     const StateCase cases[] = {
-        {STATE_NORMAL, u"N"},   {STATE_INSERT, u"I"},   {STATE_REPLACE, u"I"},
-        {STATE_CMDLINE, u"ab"}, {STATE_DISPLAY, u"ab"},
+        {STATE_NORMAL, "N"}, {STATE_INSERT, "I"}, {STATE_REPLACE, "I"}, {STATE_CMDLINE, "ab"}, {STATE_DISPLAY, "ab"},
     };
     for (const StateCase &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
         input_state = c.state;
-        type(u"ab");
+        type("ab");
         EXPECT_FALSE(map_pending());
         EXPECT_EQ(delivered(), c.expected);
     }
 }
 
 TEST_F(Keymap, StateAtTheFirstKeyDecidesTheMatch) {
-    add({{u"ab", u"N"}});
-    type(u"a");
+    add({{"ab", "N"}});
+    type("a");
     input_state = STATE_CMDLINE;
-    type(u"b");
-    EXPECT_EQ(delivered(), u"N");
-    type(u"ab");
-    EXPECT_EQ(delivered(), u"ab");
+    type("b");
+    EXPECT_EQ(delivered(), "N");
+    type("ab");
+    EXPECT_EQ(delivered(), "ab");
 }
 
 TEST_F(Keymap, StuffedInputIsNotMapped) {
-    add({{u"a", u"X"}});
+    add({{"a", "X"}});
     stuff_input(u"%s", u"aa");
-    EXPECT_EQ(delivered(), u"aa");
+    EXPECT_EQ(delivered(), "aa");
 }
 
 TEST_F(Keymap, UnmappingAHeldPrefixReleasesIt) {
-    add({{u"ab", u"X"}});
-    type(u"a");
-    map_remove(&command_maps, u"ab");
+    add({{"ab", "X"}});
+    type("a");
+    map_remove(&command_maps, key_string("ab").data());
     EXPECT_FALSE(map_pending());
-    type(u"b");
-    EXPECT_EQ(delivered(), u"ab");
+    type("b");
+    EXPECT_EQ(delivered(), "ab");
 }
 
 std::string status_row() { return mem_row(mem_screen, current_window->last_row); }
@@ -249,25 +299,27 @@ TEST(KeymapCommands, ErrorsShownOnlyWhenReporting) {
 
 TEST(KeymapCommands, ListingShowsEachMappingSortedInColumns) {
     EditorChild child = run_in_editor([] {
-        map_add(&command_maps, u"b", u"two", false);
-        map_add(&command_maps, u"a", u"one", false);
-        map_add(&command_maps, u"averyverylonglefthandside", u"long rhs", false);
-        map_add(&insert_maps, u"jj", u"insert only", false);
+        map_add(&command_maps, key_string("b").data(), key_string("two").data(), false);
+        map_add(&command_maps, key_string("a").data(), key_string("one").data(), false);
+        map_add(&command_maps, key_string("averyverylonglefthandside").data(), key_string("long rhs").data(), false);
+        map_add(&insert_maps, key_string("jj").data(), key_string("insert only").data(), false);
+        map_add(&command_maps, key_string("<Up><PageDown>").data(), key_string("k<Delete>").data(), false);
         map_command(0, nullptr, false, true);
         std::string log = "state:" + std::to_string(input_state) + "\n";
-        for (int r = 0; r < 4; r++) log += mem_row(mem_screen, r) + "\n";
+        for (int r = 0; r < 5; r++) log += mem_row(mem_screen, r) + "\n";
         return log;
     });
     EXPECT_EQ(child.log, "state:4\n"
                          "a                  one\n"
                          "averyverylonglefth long rhs\n"
                          "b                  two\n"
+                         "<Up><PageDown>     k<Delete>\n"
                          "\n");
 }
 
 TEST(KeymapCommands, EndlessRemapIsStoppedWithAMessage) {
     EditorChild child = run_in_editor([] {
-        map_add(&command_maps, u"a", u"a", false);
+        map_add(&command_maps, key_string("a").data(), key_string("a").data(), false);
         param_store(P_REMAP, 1);
         feed_key(u'a');
         std::string log = "pending:" + std::to_string(map_pending());

@@ -29,7 +29,7 @@ class Normal : public WindowTest {
     void TearDown() override {
         // The command line keeps its text between tests until it is erased.
         while (input_state == STATE_CMDLINE) cmdline_edit(current_window, CTRL_H);
-        gs_clear(&input_queue);
+        kf_clear(&input_queue);
         WindowTest::TearDown();
     }
 
@@ -148,9 +148,14 @@ TEST_F(Normal, ResultTellsWhetherACommandRan) {
     EXPECT_EQ(normal_command(u'k'), 0);
 }
 
-TEST_F(Normal, ACharacterWithoutAnEntryIsRefusedAsArgumentAndEndsTheWait) {
+TEST_F(Normal, AnyCharacterIsAnArgumentAndASpecialKeyEndsTheWait) {
     open_text({u"caf\u00e9 x"});
     press(u"f\u00e9");
+    EXPECT_EQ(mem_screen->beeps, 0);
+    EXPECT_EQ(cursor_index(), 3);
+    press(u"0");
+    normal_command(u'f');
+    normal_command(K_RIGHT);
     EXPECT_EQ(mem_screen->beeps, 1);
     EXPECT_EQ(cursor_index(), 0);
     EXPECT_EQ(awaiting_argument, 0);

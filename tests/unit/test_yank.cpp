@@ -26,9 +26,9 @@ std::string contents(char16_t name) {
     return (y->type == YANK_LINES ? "L:" : "C:") + out;
 }
 
-std::string unread(GrowString *q) {
+std::string unread(KeyFifo *q) {
     std::string out;
-    for (uint32_t i = q->read_pos; i < q->length; ++i) out += static_cast<char>(q->chars[i]);
+    for (uint32_t i = q->read_pos; i < q->length; ++i) out += static_cast<char>(q->keys[i]);
     return out;
 }
 
@@ -224,7 +224,7 @@ TEST_F(Yank, ExecutedAsKeys) {
     for (const Case &c : cases) {
         Buffer *b = open(c.text);
         ASSERT_TRUE(yank_store(b, at(c.from_line, c.from), at(c.to_line, c.to), c.characterwise, u'k'));
-        gs_clear(&input_queue);
+        kf_clear(&input_queue);
         yank_execute(window, u'k', true);
         EXPECT_EQ(unread(&input_queue), c.typed);
     }
@@ -236,13 +236,13 @@ TEST_F(Yank, TypedKeysAreReadBeforeTheRestOfTheQueue) {
     Buffer *b = open({"dd", "x"});
     ASSERT_TRUE(yank_store(b, at(1, 0), at(2, 0), false, u'k'));
     stuff_input(u"%s", u"@kjj");
-    EXPECT_EQ(gs_getc(&input_queue), u'@');
-    EXPECT_EQ(gs_getc(&input_queue), u'k');
+    EXPECT_EQ(kf_get(&input_queue), u'@');
+    EXPECT_EQ(kf_get(&input_queue), u'k');
     yank_execute(window, u'k', true);
     stuff_input(u"%c", 27);
     EXPECT_EQ(unread(&input_queue), "dd\nx\n\x1bjj");
     // The next key starts a new run of typed keys at the read position.
-    EXPECT_EQ(gs_getc(&input_queue), u'd');
+    EXPECT_EQ(kf_get(&input_queue), u'd');
     stuff_input(u"%s", u"Q");
     EXPECT_EQ(unread(&input_queue), "Qd\nx\n\x1bjj");
 }
