@@ -22,13 +22,24 @@ bool names_a_loss(const std::string &message) {
             message.find("alone, not CR LF") != std::string::npos);
 }
 
+// The code type the read reports ("f" [unicode,dos] ...), which is not
+// always the one asked for: a file that "unicode" finds no byte-order mark
+// in is read in the code page.  A message of another shape reports none,
+// and the one asked for stands.
+std::string codetype_read(const std::string &message, const char *asked) {
+    const std::string before = "\"f\" [";
+    if (message.compare(0, before.size(), before) != 0) return asked;
+    size_t comma = message.find(',', before.size());
+    return comma == std::string::npos ? asked : message.substr(before.size(), comma - before.size());
+}
+
 // "dos" reads a Ctrl-Z as the end of the file and never writes one: a file
-// that ends with it comes back without it.  Under "unicode" the mark is a
+// that ends with it comes back without it.  Read as "unicode" the mark is a
 // 16-bit unit, in the byte order a byte-order mark FE FF says.
-std::string without_end_mark(const std::string &bytes, const char *format, const char *codetype) {
+std::string without_end_mark(const std::string &bytes, const char *format, const std::string &codetype) {
     if (std::string(format) != "dos") return bytes;
     std::string mark = "\x1A";
-    if (std::string(codetype) == "unicode")
+    if (codetype == "unicode")
         mark = bytes.compare(0, 2, "\xFE\xFF") == 0 ? std::string("\0\x1A", 2) : std::string("\x1A\0", 2);
     bool marked = bytes.size() >= mark.size() && bytes.compare(bytes.size() - mark.size(), mark.size(), mark) == 0;
     return marked ? bytes.substr(0, bytes.size() - mark.size()) : bytes;
@@ -79,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (!session_file("f", &after)) fault("the file is gone", setting, session_message());
                 // A last line the file left incomplete is written with its
                 // terminator, as every line is.
-                const std::string kept = without_end_mark(bytes, format, codetype);
+                const std::string kept = without_end_mark(bytes, format, codetype_read(read, codetype));
                 bool completed = read.find("(incomplete last line)") != std::string::npos &&
                                  after.size() > kept.size() && after.size() <= kept.size() + 4 &&
                                  after.compare(0, kept.size(), kept) == 0;
