@@ -12,20 +12,12 @@
 #include "params/params.h"
 #include "text/marks.h"
 #include "text/model.h"
+#include "undo/bufferwindows.h"
 #include "undo/undo.h"
 
 int32_t lines_delta = 0;
 
 namespace {
-
-template <typename Fn> void each_buffer_window(Window *start, Fn fn) {
-    Buffer *buffer = start->buffer;
-    Window *w = start;
-    do {
-        if (w->buffer == buffer) fn(w);
-        w = next_window(w);
-    } while (w && w != start);
-}
 
 // The first change of a new command: the previous command's undo list goes.
 bool start_new_command(Window *window) {

@@ -22,6 +22,8 @@ char16_t out_buffer[256];
 int out_count = 0;
 std::vector<int32_t> typed_ahead;
 size_t typed_taken = 0;
+// Counts down to the Ctrl-C a test chose (mem_interrupt_at_look); 0 for none.
+int looks_to_chosen_interrupt = 0;
 
 // The screen the console last told the editor of: its rows but the last,
 // which the editor leaves alone, and its columns.  A real console clips
@@ -120,6 +122,7 @@ int32_t mem_take_typed_key() {
 void mem_screen_reset(MemScreen *s, int height, int width) {
     typed_ahead.clear();
     typed_taken = 0;
+    looks_to_chosen_interrupt = 0;
     if (height > MEM_MAX_ROWS) height = MEM_MAX_ROWS;
     if (width > MEM_MAX_COLUMNS) width = MEM_MAX_COLUMNS;
     *s = MemScreen{};
@@ -207,7 +210,10 @@ constexpr int LOOKS_BEFORE_SEEN = 1000;
 int looks_at_interrupt = 0;
 } // namespace
 
+void mem_interrupt_at_look(int looks) { looks_to_chosen_interrupt = looks; }
+
 bool ConsoleInterruptPending() {
+    if (looks_to_chosen_interrupt > 0 && --looks_to_chosen_interrupt == 0) return true;
     for (size_t i = typed_taken; i < typed_ahead.size(); i++) {
         if (typed_ahead[i] != 3) continue;
         if (++looks_at_interrupt < LOOKS_BEFORE_SEEN) return false;

@@ -40,6 +40,10 @@ struct MemScreen {
 void mem_type_ahead(const int32_t *keys, int count);
 // The next key queued, or -1 when none is.
 int32_t mem_take_typed_key();
+// A Ctrl-C that the editor finds at its n-th look for one from now (1 for
+// the next), whatever is typed ahead, so that a test stops a long command
+// at the step it chooses; 0 takes it away.
+void mem_interrupt_at_look(int looks);
 
 // Where the console draws; points at a static screen unless a test moves it.
 extern MemScreen *mem_screen;

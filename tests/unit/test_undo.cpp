@@ -3,10 +3,13 @@
 // refusals, and running out of memory half-way.
 #include "tests/unit/window_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/windows.h"
+#include "tests/harness/memconsole.h"
 #include "text/marks.h"
 #include "undo/undo.h"
 
@@ -453,6 +456,233 @@ TEST_F(Undo, AnUndoThatRunsOutOfMemoryLeavesTheBufferWhole) {
     }
     EXPECT_EQ(lines_of(b), (std::vector<std::string>{"1", "4", "5", "6"}));
     EXPECT_EQ(b->nlevels, 0);
+    // The change can still be undone once there is memory.
+    undo(window);
+    EXPECT_EQ(lines_of(b), numbers(1, 6));
+}
+
+// An undo stopped part-way, by the user or for want of memory: the text is
+// the one before the undo or the one before the change, never a mix, and
+// "u" goes on toggling between the two whole states.
+class StoppedUndo : public Undo {
+  protected:
+    using Text = std::vector<std::string>;
+
+    // Lines for ":g/a/s/abc/XY/": some it changes, some it finds no "abc"
+    // in, some it passes by.  Numbered in three digits, so that every line
+    // changed is as long as every other.
+    static Text lines_to_change() {
+        Text texts;
+        for (int i = 1; i <= 300; ++i) {
+            char n[4];
+            std::snprintf(n, sizeof n, "%03d", i);
+            const char *kinds[] = {"abc abc ", "a no match ", "zzz "};
+            texts.push_back(kinds[i % 3] + std::string(n));
+        }
+        return texts;
+    }
+
+    static void substitute_in_global(StoppedUndo *t) { t->type(":g/a/s/abc/XY/<CR>"); }
+
+    // One command of line and text records mixed, nested as ":g" nests:
+    // lines replaced, taken out, put in after, changed inside, and at the
+    // ends of the buffer.
+    static void mixed_records(StoppedUndo *t) {
+        Window *w = t->window;
+        Buffer *b = w->buffer;
+        ASSERT_TRUE(begin_command(w));
+        replace_lines(w, b->first, 0, chain_of({"new first"}));
+        int k = 0;
+        for (Line *l = line_next(b->first); l != b->tail; ++k) {
+            Line *next = line_next(l);
+            ASSERT_TRUE(begin_command(w));
+            switch (k % 5) {
+            case 0: replace_text(w, l, 1, 2, u"text put in"); break;
+            case 1: replace_lines(w, l, 1, nullptr); break;
+            case 2: replace_lines(w, next, 0, chain_of({"put in", "after"})); break;
+            case 3:
+                replace_lines(w, l, 1, chain_of({"replaced"}));
+                replace_text(w, line_at(b, 1), 0, 0, u">");
+                break;
+            default: break;
+            }
+            end_command(w);
+            l = next;
+        }
+        replace_lines(w, line_at(b, buffer_lines(b) - 2), 3, nullptr);
+        end_command(w);
+    }
+
+    // Where things stand that a stopped undo must leave as they were.
+    struct Standing {
+        Text text;
+        uint32_t cursor_line;
+        int32_t cursor_index;
+        uint32_t top, other_cursor, other_top, mark_line;
+        bool modified;
+    };
+
+    Standing standing(Buffer *b) {
+        Position *mark = find_mark(u'a', b);
+        return Standing{lines_of(b),
+                        line_number(window->cursor->line),
+                        window->cursor->index,
+                        line_number(window->top),
+                        line_number(other->cursor->line),
+                        line_number(other->top),
+                        mark ? line_number(mark->line) : 0,
+                        (b->flags & BUF_MODIFIED) != 0};
+    }
+
+    void expect_standing(Buffer *b, const Standing &was, const std::string &where) {
+        Standing is = standing(b);
+        EXPECT_EQ(is.text, was.text) << where;
+        EXPECT_EQ(is.cursor_line, was.cursor_line) << where;
+        EXPECT_EQ(is.cursor_index, was.cursor_index) << where;
+        EXPECT_EQ(is.top, was.top) << where;
+        EXPECT_EQ(is.other_cursor, was.other_cursor) << where;
+        EXPECT_EQ(is.other_top, was.other_top) << where;
+        EXPECT_EQ(is.mark_line, was.mark_line) << where;
+        EXPECT_EQ(is.modified, was.modified) << where;
+    }
+
+    // The change made on a fresh copy of the lines, in two windows.  The
+    // other window's cursor and top, and mark a, go on lines the change put
+    // in where there are some (an undo takes them out), and the buffer is
+    // written, so that nothing of it is marked modified.
+    Buffer *changed(const Text &before, void (*change)(StoppedUndo *)) {
+        if (!other) {
+            open_screen(24, 60);
+            other = split_window(window);
+        }
+        Buffer *b = ascii_buffer(before);
+        show(b);
+        attach_buffer(other, b);
+        change(this);
+        Line *put_in = b->first;
+        while (put_in != b->tail && ascii_of(put_in->text) != "put in") put_in = line_next(put_in);
+        if (put_in == b->tail) put_in = line_at(b, 150);
+        set_cursor(other, put_in, 2);
+        other->top = put_in;
+        EXPECT_TRUE(set_mark(u'a', b, Position{put_in, 1}));
+        b->flags &= ~BUF_MODIFIED;
+        gs_clear(&window->message);
+        return b;
+    }
+
+    Window *other = nullptr;
+};
+
+bool stopped_by(const std::string &message) { return message == "Interrupted"; }
+
+TEST_F(StoppedUndo, AnUndoStoppedAtAnyRecordChangesNothingAndTheNextUndoesAll) {
+    struct Case {
+        const char *name;
+        Text before;
+        void (*change)(StoppedUndo *);
+    } cases[] = {
+        {"substitute in global", lines_to_change(), substitute_in_global},
+        {"line and text records", numbers(1, 200), mixed_records},
+    };
+    for (const Case &c : cases) {
+        int stops = 0;
+        for (int look = 1;; ++look) {
+            std::string where = std::string(c.name) + ", stopped at look " + std::to_string(look);
+            Buffer *b = changed(c.before, c.change);
+            Standing after_change = standing(b);
+            ASSERT_NE(after_change.text, c.before) << where;
+            mem_interrupt_at_look(look);
+            type("u");
+            mem_interrupt_at_look(0);
+            if (!stopped_by(message())) {
+                // Reached the end: undone whole, and "u" redoes it whole.
+                EXPECT_EQ(lines_of(b), c.before) << where;
+                type("u");
+                EXPECT_EQ(lines_of(b), after_change.text) << where;
+                break;
+            }
+            ++stops;
+            expect_standing(b, after_change, where);
+            type("u");
+            EXPECT_EQ(lines_of(b), c.before) << where;
+            type("u");
+            EXPECT_EQ(lines_of(b), after_change.text) << where;
+            type("u");
+            EXPECT_EQ(lines_of(b), c.before) << where;
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(stops, 200) << c.name << ": the undo was looked at for a stop at every record";
+    }
+}
+
+// An undo of the substitution copies each line it puts back ("XY abc 003"
+// and its terminator, 22 bytes); taking the undo back copies the lines the
+// substitution made ("abc abc 003", 24 bytes).  These fail the heap's
+// copies of each kind from the given one on; -1 for never.
+constexpr size_t UNDO_COPY_BYTES = 11 * sizeof(char16_t), TAKE_BACK_COPY_BYTES = 12 * sizeof(char16_t);
+int undo_copies_left = -1, take_back_copies_left = -1;
+bool fail_copies(size_t bytes) {
+    int *left = bytes == UNDO_COPY_BYTES        ? &undo_copies_left
+                : bytes == TAKE_BACK_COPY_BYTES ? &take_back_copies_left
+                                                : nullptr;
+    if (!left || *left < 0) return false;
+    if (*left == 0) return true;
+    --*left;
+    return false;
+}
+
+TEST_F(StoppedUndo, AnUndoThatRunsOutOfMemoryAnywhereChangesNothing) {
+    const Text before = lines_to_change();
+    for (int copies = 0;; ++copies) {
+        std::string where = "memory out after " + std::to_string(copies) + " copies";
+        Buffer *b = changed(before, substitute_in_global);
+        Standing after_change = standing(b);
+        undo_copies_left = copies;
+        heap_should_fail = fail_copies;
+        type("u");
+        heap_should_fail = nullptr;
+        undo_copies_left = -1;
+        if (message() != "Not enough memory!") {
+            EXPECT_EQ(lines_of(b), before) << where;
+            EXPECT_GT(copies, 90) << "every undo so far ran out of memory";
+            break;
+        }
+        expect_standing(b, after_change, where);
+        type("u");
+        EXPECT_EQ(lines_of(b), before) << where;
+        type("u");
+        EXPECT_EQ(lines_of(b), after_change.text) << where;
+        if (HasFailure()) return;
+    }
+}
+
+// When memory runs out taking the undo back as well, the text is left
+// part-way, which the message says, and the undo list still leads to the
+// text before the change.
+TEST_F(StoppedUndo, AnUndoThatCannotBeTakenBackSaysSoAndUUndoesTheRest) {
+    const Text before = lines_to_change();
+    Buffer *b = changed(before, substitute_in_global);
+    const Text after_change = lines_of(b);
+    undo_copies_left = 60;
+    take_back_copies_left = 20;
+    heap_should_fail = fail_copies;
+    type("u");
+    heap_should_fail = nullptr;
+    undo_copies_left = take_back_copies_left = -1;
+    EXPECT_EQ(message(), "Not enough memory: the text is part-way undone; u undoes the rest");
+    const Text part_way = lines_of(b);
+    ASSERT_EQ(part_way.size(), before.size());
+    int undone = 0, changed_still = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(part_way[i] == before[i] || part_way[i] == after_change[i]) << "line " << i + 1;
+        if (before[i] != after_change[i]) (part_way[i] == before[i] ? undone : changed_still)++;
+    }
+    EXPECT_EQ(undone, 40);
+    EXPECT_GT(changed_still, 0);
+    type("u");
+    EXPECT_EQ(lines_of(b), before);
+    type("u");
+    EXPECT_EQ(lines_of(b), part_way);
 }
 
 } // namespace
