@@ -9,6 +9,7 @@
 #include "text/marks.h"
 #include "text/model.h"
 #include "undo/bufferwindows.h"
+#include "undo/places.h"
 
 namespace {
 
@@ -67,97 +68,6 @@ bool apply_records(Window *window, ChangeRecord **list, bool stoppable) {
     return true;
 }
 
-// A line by a number that outlives it, for the same text line for line has
-// the same lines at the same numbers; the tail stays the tail, and no line
-// (a window's top not placed yet) stays none.
-constexpr uint32_t NO_LINE = 0;
-
-uint32_t number_of(const Line *line) { return line ? line_number(line) : NO_LINE; }
-
-Line *line_numbered(Buffer *buffer, uint32_t number) {
-    if (number == NO_LINE) return nullptr;
-    return number == TAIL_NUMBER ? buffer->tail : line_at(buffer, number);
-}
-
-struct WindowPlace {
-    Window *window;
-    uint32_t cursor_line;
-    int32_t cursor_index;
-    uint32_t top;
-    uint32_t bottom;
-    int32_t skip_rows;
-    int32_t want_col;
-    uint32_t set_want_col;
-};
-
-// What follows the lines of a buffer, as it stood before an undo.  Taking a
-// stopped undo back makes the text what it was, but not the rest: lines
-// taken out lose their marks, and cursors and tops on them move to the
-// lines that take their place.
-struct Places {
-    WindowPlace *windows;
-    int32_t count;
-    Mark marks[BUFFER_MARKS];
-    uint32_t mark_lines[BUFFER_MARKS];
-    uint32_t context_set;
-    int32_t context_index;
-    uint32_t context_line;
-    uint32_t modified;
-    bool no_lines;
-};
-
-// False when there is no memory to note the windows in.
-bool note_places(Window *window, Places *places) {
-    Buffer *buffer = window->buffer;
-    int32_t count = 0;
-    each_buffer_window(window, [&](Window *) { ++count; });
-    places->windows = static_cast<WindowPlace *>(alloc_mem(static_cast<size_t>(count) * sizeof(WindowPlace)));
-    if (!places->windows) return false;
-    places->count = 0;
-    each_buffer_window(window, [&](Window *w) {
-        places->windows[places->count++] = WindowPlace{w,
-                                                       number_of(w->cursor->line),
-                                                       w->cursor->index,
-                                                       number_of(w->top),
-                                                       number_of(w->bottom),
-                                                       w->skip_rows,
-                                                       w->want_col,
-                                                       w->set_want_col};
-    });
-    for (int i = 0; i < BUFFER_MARKS; ++i) {
-        places->marks[i] = buffer->marks[i];
-        places->mark_lines[i] = buffer->marks[i].name ? line_number(buffer->marks[i].pos.line) : NO_LINE;
-    }
-    places->context_set = buffer->context_set;
-    places->context_index = buffer->context_mark.index;
-    places->context_line = buffer->context_set == 1 ? line_number(buffer->context_mark.line) : NO_LINE;
-    places->modified = buffer->flags & BUF_MODIFIED;
-    places->no_lines = buffer->no_lines;
-    return true;
-}
-
-void restore_places(Buffer *buffer, const Places &places) {
-    for (int32_t i = 0; i < places.count; ++i) {
-        const WindowPlace &p = places.windows[i];
-        Window *w = p.window;
-        set_cursor(w, line_numbered(buffer, p.cursor_line), p.cursor_index);
-        w->top = line_numbered(buffer, p.top);
-        w->bottom = line_numbered(buffer, p.bottom);
-        w->skip_rows = p.skip_rows;
-        w->want_col = p.want_col;
-        w->set_want_col = p.set_want_col;
-    }
-    for (int i = 0; i < BUFFER_MARKS; ++i) {
-        buffer->marks[i] = places.marks[i];
-        if (places.marks[i].name) buffer->marks[i].pos.line = line_numbered(buffer, places.mark_lines[i]);
-    }
-    buffer->context_set = places.context_set;
-    if (places.context_set == 1)
-        buffer->context_mark = Position{line_numbered(buffer, places.context_line), places.context_index};
-    buffer->flags = (buffer->flags & ~BUF_MODIFIED) | places.modified;
-    buffer->no_lines = places.no_lines;
-}
-
 void append_older(Buffer *buffer, ChangeRecord *older) {
     ChangeRecord **end = &buffer->changes;
     while (*end) end = &(*end)->next;
@@ -174,7 +84,7 @@ void append_older(Buffer *buffer, ChangeRecord *older) {
 // left behind so far, then the unreached ones.  The text the change made is
 // what is given up, for a command can make it again from the text before
 // it, but nothing makes that text again from the change.  False then.
-bool take_back(Window *window, ChangeRecord *unreached, const Places &before) {
+bool take_back(Window *window, ChangeRecord *unreached, const UndoPlaces &before) {
     Buffer *buffer = window->buffer;
     ChangeRecord *done = buffer->changes;
     buffer->changes = nullptr;
@@ -206,19 +116,19 @@ void undo(Window *window) {
         show_error(window, u"Internal error: undo called with nlevels != 0");
         return;
     }
-    Places before{};
+    UndoPlaces before{};
     if (!note_places(window, &before)) return;
     ChangeRecord *list = buffer->changes;
     buffer->changes = nullptr;
     // A refusal changes nothing, the undo list included.
     if (!begin_command(window)) {
         buffer->changes = list;
-        free_mem(before.windows);
+        free_places(&before);
         return;
     }
     bool whole = apply_records(window, &list, true) || take_back(window, list, before);
     end_command(window);
-    free_mem(before.windows);
+    free_places(&before);
     if (!whole) {
         // Said instead of "Interrupted", which would hide it.
         report_interrupt = 0;

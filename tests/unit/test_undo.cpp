@@ -657,32 +657,48 @@ TEST_F(StoppedUndo, AnUndoThatRunsOutOfMemoryAnywhereChangesNothing) {
 }
 
 // When memory runs out taking the undo back as well, the text is left
-// part-way, which the message says, and the undo list still leads to the
-// text before the change.
+// part-way, which the message says (in place of "Interrupted" when the
+// user stopped it), and the undo list still leads to the text before the
+// change.
 TEST_F(StoppedUndo, AnUndoThatCannotBeTakenBackSaysSoAndUUndoesTheRest) {
+    struct Case {
+        const char *stop;
+        int undo_copies, interrupt_look;
+        int undone; // lines left undone: those the undo reached, less 20 taken back
+    } cases[] = {
+        {"for want of memory", 60, 0, 40},
+        {"by the user", -1, 150, -1},
+    };
     const Text before = lines_to_change();
-    Buffer *b = changed(before, substitute_in_global);
-    const Text after_change = lines_of(b);
-    undo_copies_left = 60;
-    take_back_copies_left = 20;
-    heap_should_fail = fail_copies;
-    type("u");
-    heap_should_fail = nullptr;
-    undo_copies_left = take_back_copies_left = -1;
-    EXPECT_EQ(message(), "Not enough memory: the text is part-way undone; u undoes the rest");
-    const Text part_way = lines_of(b);
-    ASSERT_EQ(part_way.size(), before.size());
-    int undone = 0, changed_still = 0;
-    for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_TRUE(part_way[i] == before[i] || part_way[i] == after_change[i]) << "line " << i + 1;
-        if (before[i] != after_change[i]) (part_way[i] == before[i] ? undone : changed_still)++;
+    for (const Case &c : cases) {
+        Buffer *b = changed(before, substitute_in_global);
+        const Text after_change = lines_of(b);
+        undo_copies_left = c.undo_copies;
+        take_back_copies_left = 20;
+        heap_should_fail = fail_copies;
+        mem_interrupt_at_look(c.interrupt_look);
+        type("u");
+        mem_interrupt_at_look(0);
+        heap_should_fail = nullptr;
+        undo_copies_left = take_back_copies_left = -1;
+        EXPECT_EQ(message(), "Not enough memory: the text is part-way undone; u undoes the rest") << c.stop;
+        const Text part_way = lines_of(b);
+        ASSERT_EQ(part_way.size(), before.size()) << c.stop;
+        int undone = 0, changed_still = 0;
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_TRUE(part_way[i] == before[i] || part_way[i] == after_change[i]) << c.stop << ", line " << i + 1;
+            if (before[i] != after_change[i]) (part_way[i] == before[i] ? undone : changed_still)++;
+        }
+        if (c.undone >= 0) {
+            EXPECT_EQ(undone, c.undone) << c.stop;
+        }
+        EXPECT_GT(undone, 0) << c.stop;
+        EXPECT_GT(changed_still, 0) << c.stop;
+        type("u");
+        EXPECT_EQ(lines_of(b), before) << c.stop;
+        type("u");
+        EXPECT_EQ(lines_of(b), part_way) << c.stop;
     }
-    EXPECT_EQ(undone, 40);
-    EXPECT_GT(changed_still, 0);
-    type("u");
-    EXPECT_EQ(lines_of(b), before);
-    type("u");
-    EXPECT_EQ(lines_of(b), part_way);
 }
 
 } // namespace
