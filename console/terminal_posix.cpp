@@ -671,7 +671,22 @@ bool ConsoleInterruptPending() {
     return tty.close_after || keydecode_take(&tty.keys, CTRL_C);
 }
 
+namespace {
+
+// The terminal would obey a control character sent as text, C1 ones
+// included: the character display gives each a visible form, and this is
+// the last guard.  The line feed of a shell escape, and the tabs and line
+// ends of plain output on the shell's screen, are the editor's own.
+char16_t harmless(char16_t ch, bool plain) {
+    bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+    if (!control || ch == u'\n' || (plain && (ch == u'\t' || ch == u'\r'))) return ch;
+    return u'?';
+}
+
+} // namespace
+
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
+    ch = harmless(ch, handle != CONSOLE_OUTPUT || !tty.active);
     if (handle != CONSOLE_OUTPUT) {
         if (ch == WIDE_FILLER) return ch;
         if (is_high(ch) && tty.error_high == 0) {
