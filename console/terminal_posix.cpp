@@ -548,7 +548,8 @@ void ConsoleGetSize() {
     struct winsize size = {};
     if (ioctl(tty.out_fd, TIOCGWINSZ, &size) == 0) height = size.ws_row, width = size.ws_col;
     if ((height <= 0 || width <= 0) && tty.described) height = tigetnum("lines"), width = tigetnum("cols");
-    if (height <= 1 || width <= 0) height = 24, width = 80;
+    // A terminal of one row is the status row alone, but it is that row.
+    if (height <= 0 || width <= 0) height = 24, width = 80;
     tty.height = height;
     // Every row: the last is the status row and the command line.
     console_rows = height;
