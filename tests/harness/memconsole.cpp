@@ -203,6 +203,7 @@ void ConsoleCookedMode() {}
 #ifndef _WIN32
 // No key typed here raises a signal.
 void terminal_signal_keys(bool) {}
+bool terminal_suspend() { return false; }
 #endif
 
 // Scenarios type their keys through the dispatcher; a key never arrives here.
