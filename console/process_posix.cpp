@@ -186,8 +186,9 @@ enum ShellRun { SHELL_NOT_STARTED, SHELL_RAN, SHELL_STOPPED, SHELL_CLOSED };
 // typed meanwhile reach the child's group alone, and when the editor ends
 // while the child runs the whole group can be ended with it.
 struct RunningChild {
-    pid_t group = 0;   // the child's pid and its group's; 0 while none runs
-    int terminal = -1; // the terminal whose foreground it has, or -1
+    pid_t group = 0;          // the child's pid and its group's; 0 while none runs
+    int terminal = -1;        // the terminal whose foreground it has, or -1
+    bool screen_kept = false; // the editor's screen stays up meanwhile (a filter)
 };
 RunningChild child;
 
@@ -220,6 +221,7 @@ void take_terminal_back() { give_terminal(child.terminal, getpgrp()); }
 void child_stopped(int signal) {
     take_terminal_back();
     bool stopped_with_it = signal != SIGTTIN && signal != SIGTTOU && terminal_suspend();
+    if (stopped_with_it && child.screen_kept) screen_taken_again();
     if (!stopped_with_it && signal == SIGSTOP) return;
     give_terminal(child.terminal, child.group);
     kill(-child.group, SIGCONT);
@@ -330,6 +332,7 @@ ShellRun run_shell(const std::string &command, int input, int output) {
     if (!failed) {
         child.group = pid;
         child.terminal = terminal;
+        child.screen_kept = input >= 0;
         if (!child_takes_terminal) give_terminal(terminal, pid);
         ctrl_child_running(true);
         ended = wait_for_child(pid, &status);

@@ -107,7 +107,8 @@ struct Terminal {
     // The terminal was given back and taken again: what it shows is not
     // the editor's picture any more.
     bool redraw_after = false;
-    int64_t next_look = 0; // when a long command next asks the terminal and the signals
+    bool signal_keys = false; // Ctrl-C and Ctrl-\ are signals, for a filter that runs
+    int64_t next_look = 0;    // when a long command next asks the terminal and the signals
     // What puts the terminal back, made ready while the editor has it, for a
     // signal handler that may only write it.
     char leave_bytes[256] = {};
@@ -619,6 +620,7 @@ void ConsoleRawMode() {
     struct termios raw = tty.saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    if (tty.signal_keys) raw.c_lflag |= ISIG; // a filter stopped and continued is still stopped by Ctrl-C
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
@@ -628,6 +630,7 @@ void ConsoleRawMode() {
 }
 
 void terminal_signal_keys(bool on) {
+    tty.signal_keys = on;
     struct termios modes;
     if (!tty.active || !tty.have_saved || tcgetattr(tty.in_fd, &modes) < 0) return;
     if (on)

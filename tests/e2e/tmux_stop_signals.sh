@@ -133,6 +133,16 @@ stopped_sane 6 "Ctrl-Z during a filter"
 tm send-keys -t qom go Enter
 wait_row 2 "typed"
 wait_row 1 "filtered"
+# A filter that goes on after a stop is still stopped by Ctrl-C.
+tm send-keys -t qom '!!sleep 30; echo never' Enter
+sleep_started
+tm send-keys -t qom C-z
+stopped_sane 7 "Ctrl-Z during a long filter"
+tm send-keys -t qom go Enter
+wait_row 1 "filtered"
+tm send-keys -t qom C-c
+wait_row 25 'Failed to execute "sleep 30; echo never"'
+wait_row 2 "typed"
 tm send-keys -t qom ':q!' Enter
 wait_status 0
 
