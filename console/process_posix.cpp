@@ -2,7 +2,8 @@
 // terminal went away), SIGTERM and the others whose default would end the
 // editor with nothing kept (SIGUSR1, SIGUSR2, SIGALRM) stand for the
 // console's close event, SIGQUIT for a quit that keeps the user's text,
-// SIGINT for an interrupt, never an exit.  Their handler only notes them,
+// SIGINT for an interrupt, never an exit, SIGTSTP for a stop that gives the
+// terminal back first and SIGCONT for taking it again.  Their handler only notes them,
 // and the key wait of the terminal layer, or the wait for a child, acts on
 // them on the main thread, where the editor's state is whole.  Ctrl-C is a
 // key here: the terminal's signal keys are off while the editor runs.
@@ -220,9 +221,12 @@ void take_terminal_back() { give_terminal(child.terminal, getpgrp()); }
 // outside is left to whoever stopped it.
 void child_stopped(int signal) {
     take_terminal_back();
-    bool stopped_with_it = signal != SIGTTIN && signal != SIGTTOU && terminal_suspend();
+    bool waits_for_terminal = signal == SIGTTIN || signal == SIGTTOU;
+    bool stopped_with_it = !waits_for_terminal && terminal_suspend();
     if (stopped_with_it && child.screen_kept) screen_taken_again();
-    if (!stopped_with_it && signal == SIGSTOP) return;
+    // Nor is one woken that would only stop again, for a terminal it
+    // cannot be given.
+    if (!stopped_with_it && (signal == SIGSTOP || (waits_for_terminal && child.terminal < 0))) return;
     give_terminal(child.terminal, child.group);
     kill(-child.group, SIGCONT);
 }
