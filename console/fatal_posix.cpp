@@ -35,7 +35,8 @@ void on_fatal_signal(int signal) {
     sigaction(SIGALRM, &end, nullptr);
     alarm(PRESERVE_SECONDS);
     preserve_all(false); // the terminal is the shell's again: nothing is drawn
-    raise(signal);       // delivered with the default action once this returns
+    end_child_group();
+    raise(signal); // delivered with the default action once this returns
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "display/cursor.h"
 #include "display/message.h"
+#include "display/resize.h"
 #include "display/screen.h"
 #include "display/windows.h"
 #include "files/preserve.h"
@@ -58,6 +59,10 @@ bool ctrl_handler(uint32_t event) {
 void ctrl_preserve_and_end() {
     preserve_all(false);
     ctrl_end();
+}
+
+void screen_taken_again() {
+    if (current_window) screen_resized();
 }
 
 void editor_exit(int status) {

@@ -28,3 +28,6 @@ extern const char16_t filter_line_end[];
 // Whether the console is out of the editor's hands, given back for a shell
 // command or the prompt after it; a child that runs is marked apart.
 bool console_lent();
+// Redraws the screen the editor kept while a child ran, once the terminal
+// was given back for a stop and taken again; the command goes on after.
+void screen_taken_again();

@@ -64,14 +64,48 @@ BOOL WINAPI console_control(DWORD event) {
 // interpreter hands it on as its own.
 constexpr DWORD STOPPED_BY_CONTROL_EVENT = 0xC000013A;
 
+// Each child runs in a job object of its own, with whatever it starts, so
+// that an end of the editor while it runs can end them all.  A job of its
+// own because what a command leaves running once it is done (a program it
+// started) is not the editor's to end later.  The child starts suspended
+// and is put in the job before it runs anything; where that is refused (an
+// old system that nests no jobs) it runs without one.
+std::atomic<HANDLE> running_job{nullptr};
+
+void run_in_a_job(const PROCESS_INFORMATION &child) {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job && !AssignProcessToJobObject(job, child.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    running_job.store(job);
+    ResumeThread(child.hThread);
+}
+
+// The process may end while the handler's thread ends the job: whichever
+// takes the handle first has it.
+void job_done() {
+    HANDLE job = running_job.exchange(nullptr);
+    if (job) CloseHandle(job);
+}
+
+// The editor ends while a child runs: after the preserve copies, the child
+// and all it started end too.
+void end_running_job() {
+    HANDLE job = running_job.exchange(nullptr);
+    if (job) TerminateJobObject(job, 1);
+}
+
 // The child shares the editor's console, and Ctrl-C or Ctrl-Break typed while
 // it runs reach both: the handler leaves them to the child meanwhile.  False
 // when one of them stopped it.
 bool wait_for_child(const PROCESS_INFORMATION &child) {
+    run_in_a_job(child);
     CloseHandle(child.hThread);
     ctrl_child_running(true);
     WaitForSingleObject(child.hProcess, INFINITE);
     child_ended_at.store(GetTickCount64());
+    job_done();
     ctrl_child_running(false);
     DWORD status = 0;
     bool stopped = GetExitCodeProcess(child.hProcess, &status) && status == STOPPED_BY_CONTROL_EVENT;
@@ -102,6 +136,7 @@ void win32_end_if_pending() {
 // the preserve files are closed, and the process ends at once.
 void ctrl_end() {
     win32_console_release();
+    end_running_job();
     TerminateProcess(GetCurrentProcess(), 0);
     ExitProcess(0); // only if the system refused the first
     __builtin_unreachable();
@@ -121,8 +156,8 @@ int run_command(const char16_t *command_line) {
     start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     start.hStdError = start.hStdOutput;
     PROCESS_INFORMATION child;
-    BOOL started = CreateProcessW(nullptr, win32_wide(line), &inheritable, &inheritable, TRUE, 0, nullptr, nullptr,
-                                  &start, &child);
+    BOOL started = CreateProcessW(nullptr, win32_wide(line), &inheritable, &inheritable, TRUE, CREATE_SUSPENDED,
+                                  nullptr, nullptr, &start, &child);
     free_mem(line);
     if (!started) return 1;
     wait_for_child(child);
@@ -156,8 +191,8 @@ bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
         start.hStdError = output;
         PROCESS_INFORMATION child;
         // CreateProcessW may write into the command line.
-        started = CreateProcessW(nullptr, win32_wide(line.chars), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                                 &child) != 0;
+        started = CreateProcessW(nullptr, win32_wide(line.chars), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                 nullptr, &start, &child) != 0;
         if (started) started = wait_for_child(child);
     }
     gs_free(&line);

@@ -104,7 +104,11 @@ struct Terminal {
     bool close_after = false;
     bool gone_after = false;
     bool quit_after = false;
-    int64_t next_look = 0; // when a long command next asks the terminal and the signals
+    // The terminal was given back and taken again: what it shows is not
+    // the editor's picture any more.
+    bool redraw_after = false;
+    bool signal_keys = false; // Ctrl-C and Ctrl-\ are signals, for a filter that runs
+    int64_t next_look = 0;    // when a long command next asks the terminal and the signals
     // What puts the terminal back, made ready while the editor has it, for a
     // signal handler that may only write it.
     char leave_bytes[256] = {};
@@ -431,6 +435,13 @@ void catch_resize() {
     sigaction(SIGWINCH, &action, nullptr);
 }
 
+bool take_redraw() {
+    if (!tty.redraw_after) return false;
+    tty.redraw_after = false;
+    ConsoleGetSize();
+    return true;
+}
+
 bool take_resize() {
     if (!resize_pending) return false;
     resize_pending = 0;
@@ -497,6 +508,18 @@ void act_on_later() {
     if (tty.close_after) close_event(2, tty.gone_after);
 }
 
+// The editor's own screen and the modes it works in, whatever the terminal
+// showed and did before; where the cursor stands and the colours in force
+// are not known then.
+void stage_entering() {
+    tty.cursor_row = tty.cursor_col = UNKNOWN;
+    tty.attribute = UNKNOWN;
+    stage(tty.caps.enter_screen, "\x1b[?1049h");
+    if (tty.caps.keypad_on) stage(tty.caps.keypad_on, "");
+    stage(tty.caps.paste_on, "\x1b[?2004h");
+    apply_attribute(START_ATTRIBUTE);
+}
+
 } // namespace
 
 void ConsoleInit() {
@@ -510,15 +533,25 @@ void ConsoleInit() {
     ConsoleGetSize();
     ConsoleRawMode();
     tty.active = true;
-    tty.cursor_row = tty.cursor_col = UNKNOWN;
-    tty.attribute = UNKNOWN;
-    stage(tty.caps.enter_screen, "\x1b[?1049h");
-    if (tty.caps.keypad_on) stage(tty.caps.keypad_on, "");
-    stage(tty.caps.paste_on, "\x1b[?2004h");
-    apply_attribute(START_ATTRIBUTE);
+    stage_entering();
     prepare_leave_bytes();
     ConsoleFlush();
 }
+
+namespace {
+
+// Continued after a stop the editor did not make (SIGSTOP, which cannot be
+// caught): whoever had the terminal meanwhile may have changed its modes
+// and its screen.  The modes found at the start stay the ones to give back.
+void take_terminal_again() {
+    if (!tty.active || tty.lost) return;
+    ConsoleRawMode();
+    stage_entering();
+    ConsoleFlush();
+    tty.redraw_after = true;
+}
+
+} // namespace
 
 void ConsoleExit() {
     if (!tty.active) return;
@@ -531,16 +564,40 @@ void ConsoleExit() {
     ConsoleCookedMode();
 }
 
+namespace {
+
 // Only a job in the foreground of a shell with job control can be stopped
 // and brought back; anywhere else the stop would leave the terminal hung.
-void ConsoleSuspend() {
-    if (tty.lost || tcgetpgrp(tty.in_fd) != getpgrp() || getpgrp() == getsid(0)) return;
+bool under_job_control() { return !tty.lost && tcgetpgrp(tty.in_fd) == getpgrp() && getpgrp() != getsid(0); }
+
+// The whole job stops, as for Ctrl-Z typed at a shell; this returns once
+// the shell has let it go on.
+void stop_as_job() {
     struct sigaction old, stop = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &old);
     kill(0, SIGTSTP);
     sigaction(SIGTSTP, &old, nullptr);
+    ctrl_continue_forget();
+}
+
+} // namespace
+
+void ConsoleSuspend() {
+    if (under_job_control()) stop_as_job();
+}
+
+bool terminal_suspend() {
+    if (!under_job_control()) return false;
+    bool had_screen = tty.active;
+    ConsoleExit();
+    stop_as_job();
+    if (had_screen) {
+        ConsoleInit();
+        tty.redraw_after = true;
+    }
+    return true;
 }
 
 void ConsoleGetSize() {
@@ -548,7 +605,8 @@ void ConsoleGetSize() {
     struct winsize size = {};
     if (ioctl(tty.out_fd, TIOCGWINSZ, &size) == 0) height = size.ws_row, width = size.ws_col;
     if ((height <= 0 || width <= 0) && tty.described) height = tigetnum("lines"), width = tigetnum("cols");
-    if (height <= 1 || width <= 0) height = 24, width = 80;
+    // A terminal of one row is the status row alone, but it is that row.
+    if (height <= 0 || width <= 0) height = 24, width = 80;
     tty.height = height;
     // Every row: the last is the status row and the command line.
     console_rows = height;
@@ -562,6 +620,7 @@ void ConsoleRawMode() {
     struct termios raw = tty.saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    if (tty.signal_keys) raw.c_lflag |= ISIG; // a filter stopped and continued is still stopped by Ctrl-C
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
@@ -571,6 +630,7 @@ void ConsoleRawMode() {
 }
 
 void terminal_signal_keys(bool on) {
+    tty.signal_keys = on;
     struct termios modes;
     if (!tty.active || !tty.have_saved || tcgetattr(tty.in_fd, &modes) < 0) return;
     if (on)
@@ -597,9 +657,11 @@ int32_t wait_for_key(int32_t timeout_ms) {
         case SIGNAL_CLOSE: close_event(2, false);
         case SIGNAL_QUIT: quit_event();
         case SIGNAL_INTERRUPT: return CONSOLE_INTERRUPTED;
+        case SIGNAL_STOP: terminal_suspend(); break;
+        case SIGNAL_CONTINUE: take_terminal_again(); break;
         case SIGNAL_NONE: break;
         }
-        if (take_resize()) return CONSOLE_RESIZED;
+        if (take_resize() || take_redraw()) return CONSOLE_RESIZED;
         bool escape_wait = keydecode_waiting(&tty.keys);
         // The rest of a paste is waited for longer: a slow link must not cut
         // it in two, the second half taken for typed keys.
@@ -658,10 +720,14 @@ bool ConsoleInterruptPending() {
     int64_t now = now_ms();
     if (now < tty.next_look) return false;
     tty.next_look = now + INTERRUPT_LOOK_MS;
+    // A stop is made at once, the command going on where it was once the
+    // job is continued; the screen is redrawn after it.
     switch (ctrl_signal_take()) {
     case SIGNAL_CLOSE: tty.close_after = true; return true;
     case SIGNAL_QUIT: tty.quit_after = true; return true;
     case SIGNAL_INTERRUPT: return true;
+    case SIGNAL_STOP: terminal_suspend(); break;
+    case SIGNAL_CONTINUE: take_terminal_again(); break;
     case SIGNAL_NONE: break;
     }
     if (keydecode_take(&tty.keys, CTRL_C)) return true;
@@ -671,7 +737,22 @@ bool ConsoleInterruptPending() {
     return tty.close_after || keydecode_take(&tty.keys, CTRL_C);
 }
 
+namespace {
+
+// The terminal would obey a control character sent as text, C1 ones
+// included: the character display gives each a visible form, and this is
+// the last guard.  The line feed of a shell escape, and the tabs and line
+// ends of plain output on the shell's screen, are the editor's own.
+char16_t harmless(char16_t ch, bool plain) {
+    bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+    if (!control || ch == u'\n' || (plain && (ch == u'\t' || ch == u'\r'))) return ch;
+    return u'?';
+}
+
+} // namespace
+
 int32_t ConsolePutc(char16_t ch, ConsoleHandle handle) {
+    ch = harmless(ch, handle != CONSOLE_OUTPUT || !tty.active);
     if (handle != CONSOLE_OUTPUT) {
         if (ch == WIDE_FILLER) return ch;
         if (is_high(ch) && tty.error_high == 0) {

@@ -20,9 +20,46 @@ char16_t caret_form[2] = {u'^', 0};
 char16_t hex_form[5] = {u'\\'};
 char16_t tab_blanks[32];
 
+// What "cchars" shows for the control characters 0..31 and DEL: the glyphs
+// the Windows console draws for them (those of code page 437), never the
+// characters themselves, which a terminal would obey (an escape sequence in
+// a file could retitle its window or type a reply).  NUL, which that
+// console leaves blank, is its control picture.
+constexpr char16_t CONSOLE_GLYPHS[33] = {
+    0x2400, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x2302,
+};
+// Where the console cannot show one of those in a column, the control
+// picture (U+2400..U+241F, U+2421 for DEL); where it cannot show that
+// either, the caret form stands in.
+constexpr char16_t PICTURES = 0x2400;
+constexpr char16_t DEL_PICTURE = 0x2421;
+constexpr char16_t GLYPH_UNCHOSEN = 0;
+constexpr char16_t GLYPH_NONE = u'^';
+char16_t control_glyphs[33]; // chosen on first use
+
+int control_index(char16_t c) { return c == 127 ? 32 : c; }
+
+bool shows_in_one_column(char16_t glyph) { return ProbeWidth(glyph) == 1; }
+
+char16_t control_glyph(char16_t c) {
+    char16_t &chosen = control_glyphs[control_index(c)];
+    if (chosen != GLYPH_UNCHOSEN) return chosen;
+    char16_t picture = c == 127 ? DEL_PICTURE : static_cast<char16_t>(PICTURES + c);
+    if (shows_in_one_column(CONSOLE_GLYPHS[control_index(c)]))
+        chosen = CONSOLE_GLYPHS[control_index(c)];
+    else if (shows_in_one_column(picture))
+        chosen = picture;
+    else
+        chosen = GLYPH_NONE;
+    return chosen;
+}
+
 int control_form(char16_t c, const char16_t **form) {
-    if (param_value(P_CCHARS)) {
-        one_form[0] = c;
+    char16_t glyph = param_value(P_CCHARS) ? control_glyph(c) : GLYPH_NONE;
+    if (glyph != GLYPH_NONE) {
+        one_form[0] = glyph;
         if (form) *form = one_form;
         return 1;
     }
@@ -59,6 +96,7 @@ void UnicodeInit() {
     width_table[9] = CLASS_TAB;
     for (int c = 32; c < 127; c++) width_table[c] = 1;
     width_table[127] = CLASS_DEL;
+    for (auto &glyph : control_glyphs) glyph = GLYPH_UNCHOSEN;
     for (auto &form : wide_forms)
         for (int i = 1; i < 4; i++) form[i] = WIDE_FILLER;
     for (auto &blank : tab_blanks) blank = u' ';

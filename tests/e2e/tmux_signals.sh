@@ -4,9 +4,10 @@
 # signal does, after giving the terminal back (the shell's screen and modes)
 # and leaving the preserve file.  SIGTERM, SIGUSR1, SIGUSR2 and SIGALRM end
 # it in the same way with status 0, and SIGHUP or SIGTERM during a shell
-# command or a filter end it at once, not when the command is done.  Ctrl-C typed while a shell command runs
-# stops the command, not the editor, and one at the prompt after it does
-# nothing.
+# command or a filter, or the terminal closed then, end it at once, not when
+# the command is done, and the command with it.  Ctrl-C typed while a shell
+# command runs stops the command, not the editor, and one at the prompt
+# after it does nothing.
 # Usage: tmux_signals.sh path/to/qom
 set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
@@ -80,11 +81,11 @@ descendants() { # pid
     done
 }
 
-# A close signal while a shell command or a filter runs ends the editor at
-# once, the text kept, not when the command is done.
-ended_while_running() { # signal, keys that start a long command
+# Waits until the command started by the keys runs its sleep; its
+# processes are left in $children.
+command_started() { # what, keys that start a long command
     tm send-keys -t qom "$2" Enter
-    local pid children= started= child
+    local pid started= child
     pid=$(cat "$work/pid")
     for _ in $(seq "$tries"); do
         children=$(descendants "$pid")
@@ -92,12 +93,58 @@ ended_while_running() { # signal, keys that start a long command
         [ -n "$started" ] && break
         sleep 0.1
     done
-    [ -n "$started" ] || fail "SIG$1: the command did not start"
-    kill "-$1" "$pid"
-    left_whole "$1" 0
-    kill $children 2>/dev/null
+    [ -n "$started" ] || fail "$1: the command did not start"
+}
+
+# No process of the command outlives the editor, which ends them once the
+# preserve file is written.
+children_gone() { # what
+    local child state
+    for child in $children; do
+        for _ in $(seq "$tries"); do
+            state=$(ps -o stat= -p "$child")
+            case $state in '' | Z*) break ;; esac
+            sleep 0.1
+        done
+        case $state in
+        '' | Z*) ;;
+        *)
+            local what
+            what=$(ps -o comm= -p "$child")
+            kill -KILL $children 2>/dev/null
+            fail "$1: $child ($what) outlived qom"
+            ;;
+        esac
+    done
+}
+
+no_temporaries() { # what
     leftover=$(ls -A "$work/home" | grep -v '^notes\.txt\.\$\$\$$')
-    [ -z "$leftover" ] || fail "SIG$1: left in the home folder: $leftover"
+    [ -z "$leftover" ] || fail "$1: left in the home folder: $leftover"
+}
+
+# A close signal while a shell command or a filter runs ends the editor at
+# once, the text kept, not when the command is done, and the command with it.
+ended_while_running() { # signal, keys that start a long command
+    command_started "SIG$1" "$2"
+    kill "-$1" "$(cat "$work/pid")"
+    left_whole "$1" 0
+    children_gone "SIG$1"
+    no_temporaries "SIG$1"
+}
+
+# The terminal closed while a command runs: the command's group has the
+# terminal's foreground and gets its hangup, but the editor sees it too.
+closed_while_running() { # keys that start a long command
+    command_started "closed terminal" "$1"
+    tm kill-session -t qom
+    copy="$work/home/notes.txt.\$\$\$"
+    for _ in $(seq "$tries"); do [ -f "$copy" ] && break; sleep 0.1; done
+    [ -f "$copy" ] || fail "closed terminal: no preserve file: $(ls -A "$work/home")"
+    children_gone "closed terminal"
+    for _ in $(seq "$tries"); do kill -0 "$(cat "$work/pid")" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$(cat "$work/pid")" 2>/dev/null && fail "closed terminal: qom still runs"
+    no_temporaries "closed terminal"
 }
 
 # Ctrl-C at the terminal reaches the shell command, which stops before it
@@ -139,6 +186,14 @@ start
 ended_while_running HUP ':!sleep 120'
 start
 ended_while_running TERM '!!sleep 120 && echo replaced'
+# A command that ignores both is killed after a short grace.
+start
+ended_while_running TERM ":!trap '' HUP TERM; sleep 120; echo late"
+# One that ignores the hangup still ends: the editor saw the terminal close.
+start
+closed_while_running ":!trap '' HUP; sleep 120; echo late"
+start
+closed_while_running '!!sleep 120; echo late'
 start
 ended_by QUIT 131
 start

@@ -46,7 +46,18 @@ void outside(const char *what, int row, int col) {
     std::abort();
 }
 
+// A control character sent as text would be obeyed by a terminal (an
+// escape sequence from a file retitles its window or makes it type a reply):
+// every one reaches the screen in a display form.  The line feed that a
+// shell escape sends before it gives the console back is the editor's own.
+bool obeyed_by_terminals(char16_t ch) { return (ch < 0x20 && ch != u'\n') || (ch >= 0x7F && ch < 0xA0); }
+
 void put_cell(MemScreen *s, char16_t ch) {
+    if (obeyed_by_terminals(ch)) {
+        std::fprintf(stderr, "\nscreen fault: the control character %d written at row %d, column %d\n", ch,
+                     s->cursor_row + 1, s->cursor_col + 1);
+        std::abort();
+    }
     int w = ch < 0x80 ? 1 : ProbeWidth(ch);
     if (w < 1) w = 1;
     if (s->cursor_col + w > s->width) {
@@ -195,6 +206,7 @@ void ConsoleCookedMode() {}
 #ifndef _WIN32
 // No key typed here raises a signal.
 void terminal_signal_keys(bool) {}
+bool terminal_suspend() { return false; }
 #endif
 
 // Scenarios type their keys through the dispatcher; a key never arrives here.

@@ -41,7 +41,8 @@ TEST(ProcessPosix, SignalsWaitForTheHandler) {
         int signal;
         CtrlSignal meaning;
     } cases[] = {{SIGHUP, SIGNAL_CLOSE},  {SIGUSR1, SIGNAL_CLOSE},    {SIGUSR2, SIGNAL_CLOSE},
-                 {SIGALRM, SIGNAL_CLOSE}, {SIGINT, SIGNAL_INTERRUPT}, {SIGQUIT, SIGNAL_QUIT}};
+                 {SIGALRM, SIGNAL_CLOSE}, {SIGINT, SIGNAL_INTERRUPT}, {SIGQUIT, SIGNAL_QUIT},
+                 {SIGTSTP, SIGNAL_STOP},  {SIGCONT, SIGNAL_CONTINUE}};
     for (const auto &c : cases) {
         raise(c.signal);
         EXPECT_EQ(ctrl_signal_take(), c.meaning) << c.signal;
@@ -55,6 +56,11 @@ TEST(ProcessPosix, SignalsWaitForTheHandler) {
     EXPECT_EQ(ctrl_signal_take(), SIGNAL_QUIT);
     EXPECT_EQ(ctrl_signal_take(), SIGNAL_CLOSE);
     EXPECT_EQ(ctrl_signal_take(), SIGNAL_INTERRUPT);
+    EXPECT_EQ(ctrl_signal_take(), SIGNAL_NONE);
+    // A stop is kept, not the program's; a continuation the editor brought
+    // on itself is forgotten.
+    raise(SIGCONT);
+    ctrl_continue_forget();
     EXPECT_EQ(ctrl_signal_take(), SIGNAL_NONE);
     ctrl_handler_remove();
 }

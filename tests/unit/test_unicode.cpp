@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <string>
+#include <utility>
 
 #include "console/unicode.h"
 #include "core/startup.h"
@@ -53,8 +54,8 @@ TEST_F(Display, WideCharacterTakesTwoCells) {
 TEST_F(Display, ParametersChangeForms) {
     int width;
     params[P_CCHARS].value = 1;
-    EXPECT_EQ(form_of(1, 0, &width), u"\x01");
-    EXPECT_EQ(form_of(127, 0, &width), u"\x7f");
+    EXPECT_EQ(form_of(1, 0, &width), u"\u263A");
+    EXPECT_EQ(form_of(127, 0, &width), u"\u2302");
     params[P_CCHARS].value = 0;
 
     params[P_LIST].value = 1;
@@ -66,6 +67,36 @@ TEST_F(Display, ParametersChangeForms) {
 
     params[P_TABSTOP].value = 4;
     EXPECT_EQ(form_of(9, 5, &width), u"   ");
+}
+
+// With "cchars" a control character takes one column, as the glyph the
+// Windows console shows for it, and is never sent as itself: a terminal
+// would obey it.
+TEST_F(Display, ControlCharactersShowAsGlyphs) {
+    params[P_CCHARS].value = 1;
+    const std::pair<char16_t, char16_t> glyphs[] = {
+        {0, 0x2400},  {1, 0x263A},  {7, 0x2022},  {8, 0x25D8},  {10, 0x25D9},
+        {13, 0x266A}, {14, 0x266B}, {27, 0x2190}, {31, 0x25BC}, {127, 0x2302},
+    };
+    for (const auto &[c, glyph] : glyphs) {
+        int width;
+        EXPECT_EQ(form_of(c, 0, &width), std::u16string(1, glyph)) << static_cast<int>(c);
+    }
+    params[P_LIST].value = 1;
+    int width;
+    EXPECT_EQ(form_of(9, 3, &width), u"\u25CB");
+    params[P_LIST].value = 0;
+    EXPECT_EQ(form_of(9, 3, &width), u"     ");
+    for (int c = 0; c < 0xA0; c++) {
+        if (c >= 0x20 && c < 0x7F) continue;
+        std::u16string form = form_of(static_cast<char16_t>(c), -1, &width);
+        for (char16_t cell : form) EXPECT_TRUE(cell >= 0x20 && cell != 0x7F && (cell < 0x80 || cell >= 0xA0)) << c;
+        if (c < 0x80) {
+            EXPECT_EQ(width, 1) << c;
+        }
+    }
+    // The C1 controls, which some terminals obey too, keep their code.
+    EXPECT_EQ(form_of(0x9B, 0, &width), u"\\009B");
 }
 
 } // namespace
