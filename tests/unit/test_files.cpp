@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -515,6 +516,28 @@ TEST_F(Files, AReadOnlyFileSystemSaysSo) {
     }
     umount2(mounted.c_str(), MNT_DETACH);
     if (!read_only) GTEST_SKIP() << "the file system cannot be made read-only here";
+}
+
+// A device or a pipe is written in place like any file that cannot be
+// replaced, but has no disk under it to wait for: the write succeeds.
+TEST_F(Files, ADeviceOrAPipeIsWrittenWithNoDiskToWaitFor) {
+    install({u"new"});
+    EXPECT_TRUE(text_write_file(window, u"/dev/null", nullptr, nullptr, true)) << message();
+    EXPECT_EQ(message(), "\"/dev/null\" [multibyte,dos] 1/5");
+    ASSERT_EQ(mkfifo(native("pipe").c_str(), 0600), 0);
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        {
+            std::ifstream in(native("pipe"), std::ios::binary);
+            std::ofstream out(native("got"), std::ios::binary);
+            out << in.rdbuf();
+        }
+        std::_Exit(0);
+    }
+    EXPECT_TRUE(write("pipe", true)) << message();
+    ASSERT_EQ(waitpid(reader, nullptr, 0), reader);
+    EXPECT_EQ(file_bytes("got"), "new\r\n");
 }
 
 // The system's words for each cause; the first cause noted explains the
