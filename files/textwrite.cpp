@@ -103,8 +103,8 @@ PutResult put_lines(Window *window, TextFile *file, Line *first, Line *last, int
     return PUT_DONE;
 }
 
-// Once the file is emptied, a failure leaves part of the text in it: the
-// message says where the whole of it is, if a copy of the buffer's holds it.
+// A failure may have left part of the text in the file (opening it empties
+// it): the message says where the whole of it is, if a copy holds it.
 void show_failure_in_place(Window *window, const char16_t *path, bool fresh_copy) {
     const char16_t *copy = preserve_copy(window->buffer);
     const char16_t *reason = file_error_reason();
@@ -130,7 +130,7 @@ bool write_in_place(Window *window, const char16_t *path, Line *first, Line *las
     file_error_clear();
     TextFile *file = text_open(path, u"w", current_codetype, buffer_big_endian(window->buffer));
     if (!file) {
-        show_failure(window, path);
+        show_failure_in_place(window, path, fresh_copy);
         return false;
     }
     file->to_disk = true;
