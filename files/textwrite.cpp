@@ -103,8 +103,8 @@ PutResult put_lines(Window *window, TextFile *file, Line *first, Line *last, int
     return PUT_DONE;
 }
 
-// A failure may have left part of the text in the file (opening it empties
-// it): the message says where the whole of it is, if a copy holds it.
+// Once the file is opened, and so emptied, a failure leaves part of the
+// text in it: the message says where the whole of it is, if a copy holds it.
 void show_failure_in_place(Window *window, const char16_t *path, bool fresh_copy) {
     const char16_t *copy = preserve_copy(window->buffer);
     const char16_t *reason = file_error_reason();
@@ -128,7 +128,13 @@ bool write_in_place(Window *window, const char16_t *path, Line *first, Line *las
     if (!preserve_before_write(window, &fresh_copy)) return false;
     if (!range_converts(window, path, first, last)) return false;
     file_error_clear();
-    TextFile *file = text_open(path, u"w", current_codetype, buffer_big_endian(window->buffer));
+    FILE *stream = file_open(path, "wb");
+    if (!stream) {
+        show_failure(window, path);
+        return false;
+    }
+    // Opened, the file is empty: from here on a failure leaves it partial.
+    TextFile *file = text_attach(stream, current_codetype, buffer_big_endian(window->buffer));
     if (!file) {
         show_failure_in_place(window, path, fresh_copy);
         return false;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "ex/ex.h"
+#include "params/params.h"
 #include "tests/calls/record.h"
 #include "tests/unit/window_fixture.h"
 #include "undo/undo.h"
@@ -114,20 +115,26 @@ TEST_F(WriteInPlace, TheFileIsOnTheDiskAndClosedBeforeItsCopyGoes) {
     EXPECT_LT(position("rename", copy()), position("write", file));
 }
 
-// A step that fails leaves the copy, which is never removed, and the
-// message names the system's cause and the copy.
+// A step that fails once the file is opened (and so emptied) leaves the
+// copy, which is never removed, and the message names the system's cause
+// and the copy; so does a unicode file whose very first bytes, the mark,
+// cannot be written.
 TEST_F(WriteInPlace, AFailedStepKeepsTheCopyAndNamesIt) {
     struct Case {
         const char *call;
         int error;
         const char *cause;
+        const char16_t *codetype;
     };
     const Case cases[] = {
-        {"write", ENOSPC, "No space left on device"},
-        {"fsync", EIO, "Input/output error"},
-        {"close", EDQUOT, "Disk quota exceeded"},
+        {"write", ENOSPC, "No space left on device", u"ct=multibyte"},
+        {"write", ENOSPC, "No space left on device", u"ct=unicode"},
+        {"fsync", EIO, "Input/output error", u"ct=multibyte"},
+        {"close", EDQUOT, "Disk quota exceeded", u"ct=multibyte"},
     };
     for (const Case &c : cases) {
+        std::u16string setting = c.codetype;
+        ASSERT_TRUE(param_set_word(current_window, setting.data(), true));
         record_start();
         record_failing(c.call, dir + "/f", c.error);
         // Forced: the file the last case left part written has changed.

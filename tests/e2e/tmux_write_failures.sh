@@ -133,10 +133,10 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k tmpfs "$work/ro" 2>/dev/null
     lines_of "$work/ro/f.txt" 1000
     cp "$work/ro/f.txt" "$work/before"
     if mount -o remount,ro "$work/ro" 2>/dev/null; then
-        start_pane "$work/ro" "HOME='$work/ro-home' '$prog' f.txt" 120
+        start_pane "$work/ro" "HOME='$work/ro-home' '$prog' f.txt"
         wait_row 1 "line 00001 of the text file"
         tm send-keys -t qom 'x:w!' Enter
-        wait_row 25 "\"f.txt\" Read-only file system; the text is safe in $work/ro-home/f.txt.\$\$\$"
+        wait_row 25 '"f.txt" Read-only file system'
         cmp -s "$work/before" "$work/ro/f.txt" || fail "the file on the read-only file system changed"
         tm send-keys -t qom ':q!' Enter
         wait_status 0

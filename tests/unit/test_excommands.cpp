@@ -180,10 +180,7 @@ TEST_F(ExCommands, ReadOnlyFileIsMarkedAndAForcedWriteIsTried) {
         EXPECT_FALSE(ex_write(current_window, nullptr, nullptr, nullptr, false));
         EXPECT_EQ(message(), "\"ro\" File is read only") << mode;
         EXPECT_EQ(ex_write(current_window, nullptr, nullptr, nullptr, true), allowed) << mode;
-        EXPECT_EQ(message(),
-                  allowed ? "\"ro\" [multibyte,unix] 1/5"
-                          : "\"ro\" Permission denied; the text is safe in " + utf8(current_buffer->preserve_name))
-            << mode;
+        EXPECT_EQ(message(), allowed ? "\"ro\" [multibyte,unix] 1/5" : "\"ro\" Permission denied") << mode;
         EXPECT_EQ(static_cast<bool>(current_buffer->flags & BUF_MODIFIED), !allowed) << mode;
         EXPECT_EQ(lines(), "kept");
         struct stat st;

@@ -487,12 +487,8 @@ TEST_F(Files, ReadOnlyAndPermission) {
         put_file("f", "old\n");
         chmod(native("f").c_str(), mode);
         bool allowed = system_lets_write(native("f"));
-        keys_since_preserve = 60; // a new copy each time
         EXPECT_EQ(write("f", true), allowed) << mode;
-        EXPECT_EQ(short_message(), allowed
-                                       ? "\"f\" [multibyte,dos] 1/5"
-                                       : "\"f\" Permission denied; the text is safe in " + utf8(buffer->preserve_name))
-            << mode;
+        EXPECT_EQ(short_message(), allowed ? "\"f\" [multibyte,dos] 1/5" : "\"f\" Permission denied") << mode;
         EXPECT_EQ(status("f").st_mode & 0777, mode);
         chmod(native("f").c_str(), 0644);
         EXPECT_EQ(file_bytes("f"), allowed ? "new\r\n" : "old\n") << mode;
@@ -512,8 +508,7 @@ TEST_F(Files, AReadOnlyFileSystemSaysSo) {
     if (read_only) {
         install({u"new"});
         EXPECT_FALSE(write("ro/f", true));
-        EXPECT_EQ(short_message(),
-                  "\"ro/f\" Read-only file system; the text is safe in " + utf8(buffer->preserve_name));
+        EXPECT_EQ(short_message(), "\"ro/f\" Read-only file system");
         EXPECT_EQ(file_bytes("ro/f"), "old\n");
         EXPECT_FALSE(write("ro/new", true));
         EXPECT_EQ(short_message(), "\"ro/new\" Read-only file system");
