@@ -22,11 +22,12 @@ bool append_suffix(GrowString *name, int counter) {
     return gs_putc(name, u'.') && gs_format(name, u"%s", suffix);
 }
 
-// The directory and the base's last component; the length of that stem.
+// The place's directory.
 bool start_folder(GrowString *name, TempPlace place) {
     return place == TEMP_HOME ? home_directory(name) : fallback_directory(name);
 }
 
+// The directory and the base's last component; the length of that stem.
 bool start_name(GrowString *name, const char16_t *base, TempPlace place) {
     return start_folder(name, place) && gs_format(name, u"%s", last_component(base));
 }
