@@ -59,6 +59,17 @@ enum TempPlace { TEMP_HOME, TEMP_FALLBACK };
 // its owner alone (files/private.h), open for reading and writing; *created
 // gets its name (owned).  Null when no file could be made there.
 FILE *temp_create(const char16_t *base, TempPlace place, char16_t **created);
+// A copy that is to take such a name is written first under a name of its
+// own, private and made as exclusively, which no start takes for a copy
+// (".name.qomP-N~", files/leftovers.h); *created gets it (owned).
+FILE *temp_begin(const char16_t *base, TempPlace place, char16_t **created);
+// Gives the complete file the first of the names temp_create would try that
+// nothing holds, never one that something took meanwhile: that name (owned),
+// or null when none could be given.
+char16_t *temp_finish(const char16_t *temp, const char16_t *base, TempPlace place);
+// The directory of the place, ending in its separator (empty for the
+// current directory); owned, null when there is none or no memory.
+char16_t *temp_folder(TempPlace place);
 
 // What the writer and reader below work on: the lines from first up to,
 // not including, stop go to the command (none when first is stop), and

@@ -3,6 +3,7 @@
 #include "console/process.h"
 #include "console/process_platform.h"
 #include "files/private.h"
+#include "files/replacement.h"
 #include "files/textfile.h"
 #include "text/growstring.h"
 #include "text/model.h"
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int LAST_SUFFIX = 0xFFF;
+constexpr uint32_t BEGIN_CANDIDATES = 100;
 
 // The counter in three hexadecimal digits, leading zeros shown as '$'.
 bool append_suffix(GrowString *name, int counter) {
@@ -20,10 +22,14 @@ bool append_suffix(GrowString *name, int counter) {
     return gs_putc(name, u'.') && gs_format(name, u"%s", suffix);
 }
 
+// The place's directory.
+bool start_folder(GrowString *name, TempPlace place) {
+    return place == TEMP_HOME ? home_directory(name) : fallback_directory(name);
+}
+
 // The directory and the base's last component; the length of that stem.
 bool start_name(GrowString *name, const char16_t *base, TempPlace place) {
-    bool in_place = place == TEMP_HOME ? home_directory(name) : fallback_directory(name);
-    return in_place && gs_format(name, u"%s", last_component(base));
+    return start_folder(name, place) && gs_format(name, u"%s", last_component(base));
 }
 
 } // namespace
@@ -75,4 +81,52 @@ FILE *temp_create(const char16_t *base, TempPlace place, char16_t **created) {
     }
     gs_free(&name);
     return stream;
+}
+
+FILE *temp_begin(const char16_t *base, TempPlace place, char16_t **created) {
+    *created = nullptr;
+    GrowString path = {};
+    FILE *stream = nullptr;
+    bool ready = start_folder(&path, place);
+    size_t folder = path.length;
+    ready = ready && gs_format(&path, u"%s", last_component(base));
+    bool taken = true;
+    for (uint32_t n = 1; ready && n <= BEGIN_CANDIDATES && taken && !stream; n++) {
+        char16_t *name = beside_name(gs_text(&path), folder, n);
+        if (!name) break;
+        stream = file_create_private(name, &taken);
+        if (stream)
+            *created = name;
+        else
+            free_mem(name);
+    }
+    gs_free(&path);
+    return stream;
+}
+
+char16_t *temp_finish(const char16_t *temp, const char16_t *base, TempPlace place) {
+    GrowString name = {};
+    char16_t *placed = nullptr;
+    if (start_name(&name, base, place)) {
+        uint32_t stem = name.length;
+        bool taken = true;
+        for (int counter = 0; counter <= LAST_SUFFIX && taken && !placed; counter++) {
+            name.length = stem;
+            char16_t *candidate = append_suffix(&name, counter) ? dup_string(gs_text(&name)) : nullptr;
+            if (!candidate) break;
+            if (file_rename_new(temp, candidate, &taken))
+                placed = candidate;
+            else
+                free_mem(candidate);
+        }
+    }
+    gs_free(&name);
+    return placed;
+}
+
+char16_t *temp_folder(TempPlace place) {
+    GrowString folder = {};
+    char16_t *copy = start_folder(&folder, place) ? dup_string(gs_text(&folder)) : nullptr;
+    gs_free(&folder);
+    return copy;
 }

@@ -17,6 +17,7 @@
 #include "display/screen.h"
 #include "display/windows.h"
 #include "ex/ex.h"
+#include "files/leftovers.h"
 #include "normal/normal.h"
 #include "params/params.h"
 #include "patterns/search.h"
@@ -115,6 +116,10 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
         free_error_notes(&settings_errors);
         usage();
     }
+
+    // What a crash of an earlier run left under names of the editor's own,
+    // before this run makes any of its own.
+    remove_leftovers(args.files, args.file_count);
 
     w->top = b->first;
     w->bottom = line_next(b->first);

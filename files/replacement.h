@@ -19,11 +19,19 @@ bool file_replaceable(const char16_t *path);
 // for the suffix, every candidate name taken) from one that it would (no
 // space left).
 FILE *file_create_beside(const char16_t *path, char16_t **temp, bool *refused = nullptr);
-// Puts what the stream has written on the disk.
+// Puts what the stream has written on the disk; a terminal, a pipe or a
+// device of characters, which no disk holds, has nothing to wait for.
 bool file_sync(FILE *stream);
 // Gives temp the name path, the file there before going.
 bool file_rename_over(const char16_t *temp, const char16_t *path);
+// Gives temp the name path only while nothing has it: false when it cannot,
+// *taken then telling that something already holds the name.
+bool file_rename_new(const char16_t *temp, const char16_t *path, bool *taken);
 
+// How much of path is its folder, the last separator included.
+size_t path_folder_length(const char16_t *path);
 // The name of the nth candidate beside path, whose folder is the first
-// folder_length characters: ".name.qomN~" (owned; null when memory ran out).
+// folder_length characters: ".name.qomP-N~", P being this process's number,
+// so that one left by a crash is known for a dead process's (owned; null
+// when memory ran out).
 char16_t *beside_name(const char16_t *path, size_t folder_length, uint32_t n);

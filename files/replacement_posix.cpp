@@ -3,6 +3,7 @@
 // lists, capabilities, security labels) would not be the same file after a
 // rename: those are written in place.
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -22,11 +23,6 @@ namespace {
 constexpr uint32_t CANDIDATES = 100;
 
 std::string native_name(const char16_t *path) { return from_utf16(std::u16string_view(path, wstr_len(path))); }
-
-size_t folder_length(const char16_t *path) {
-    const char16_t *slash = wstr_rchr(path, u'/');
-    return slash ? static_cast<size_t>(slash - path) + 1 : 0;
-}
 
 bool has_attributes(const std::string &name) {
 #ifdef __linux__
@@ -56,7 +52,7 @@ bool take_over(int fd, const struct stat *old) {
 bool refused_here() { return errno == EACCES || errno == EPERM || errno == ENAMETOOLONG; }
 
 int create_exclusive(const char16_t *path, char16_t **temp, bool *refused) {
-    size_t folder = folder_length(path);
+    size_t folder = path_folder_length(path);
     for (uint32_t n = 1; n <= CANDIDATES; n++) {
         char16_t *name = beside_name(path, folder, n);
         if (!name) return -1;
@@ -80,7 +76,7 @@ int create_exclusive(const char16_t *path, char16_t **temp, bool *refused) {
 // The new name is on the disk with the folder that holds it.  The rename is
 // done whatever this says: some file systems cannot sync a folder.
 void sync_folder(const char16_t *path) {
-    size_t length = folder_length(path);
+    size_t length = path_folder_length(path);
     std::string folder = length ? from_utf16(std::u16string_view(path, length)) : std::string(".");
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -89,6 +85,11 @@ void sync_folder(const char16_t *path) {
 }
 
 } // namespace
+
+size_t path_folder_length(const char16_t *path) {
+    const char16_t *slash = wstr_rchr(path, u'/');
+    return slash ? static_cast<size_t>(slash - path) + 1 : 0;
+}
 
 bool file_replaceable(const char16_t *path) {
     std::string name = native_name(path);
@@ -121,7 +122,9 @@ FILE *file_create_beside(const char16_t *path, char16_t **temp, bool *refused) {
 }
 
 bool file_sync(FILE *stream) {
-    if (std::fflush(stream) == 0 && fsync(fileno(stream)) == 0) return true;
+    struct stat st;
+    bool on_disk = fstat(fileno(stream), &st) != 0 || S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+    if (std::fflush(stream) == 0 && (!on_disk || fsync(fileno(stream)) == 0)) return true;
     file_error_note();
     return false;
 }
@@ -130,6 +133,33 @@ bool file_rename_over(const char16_t *temp, const char16_t *path) {
     if (rename(native_name(temp).c_str(), native_name(path).c_str()) != 0) {
         file_error_note();
         return false;
+    }
+    sync_folder(path);
+    return true;
+}
+
+// Linux renames without replacing where the file system can; elsewhere, and
+// on a file system that cannot (NFS), a second name made exclusively and the
+// first one removed do the same.
+bool file_rename_new(const char16_t *temp, const char16_t *path, bool *taken) {
+    std::string from = native_name(temp), to = native_name(path);
+    *taken = false;
+    int done = -1;
+#ifdef RENAME_NOREPLACE
+    done = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (done != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        *taken = errno == EEXIST;
+        if (!*taken) file_error_note();
+        return false;
+    }
+#endif
+    if (done != 0) {
+        if (link(from.c_str(), to.c_str()) != 0) {
+            *taken = errno == EEXIST;
+            if (!*taken) file_error_note();
+            return false;
+        }
+        unlink(from.c_str());
     }
     sync_folder(path);
     return true;

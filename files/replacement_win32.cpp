@@ -17,13 +17,6 @@ namespace {
 constexpr uint32_t CANDIDATES = 100;
 constexpr DWORD PLAIN_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-size_t folder_length(const char16_t *path) {
-    size_t length = 0;
-    for (size_t i = 0; path[i]; i++)
-        if (path[i] == u'\\' || path[i] == u'/' || path[i] == u':') length = i + 1;
-    return length;
-}
-
 bool single_name(const char16_t *path) {
     HANDLE h = CreateFileW(system_name(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
@@ -35,7 +28,7 @@ bool single_name(const char16_t *path) {
 }
 
 HANDLE create_exclusive(const char16_t *path, char16_t **temp, bool *refused) {
-    size_t folder = folder_length(path);
+    size_t folder = path_folder_length(path);
     for (uint32_t n = 1; n <= CANDIDATES; n++) {
         char16_t *name = beside_name(path, folder, n);
         if (!name) return INVALID_HANDLE_VALUE;
@@ -59,6 +52,13 @@ HANDLE create_exclusive(const char16_t *path, char16_t **temp, bool *refused) {
 }
 
 } // namespace
+
+size_t path_folder_length(const char16_t *path) {
+    size_t length = 0;
+    for (size_t i = 0; path[i]; i++)
+        if (path[i] == u'\\' || path[i] == u'/' || path[i] == u':') length = i + 1;
+    return length;
+}
 
 bool file_replaceable(const char16_t *path) {
     DWORD attributes = GetFileAttributesW(system_name(path).c_str());
@@ -85,7 +85,7 @@ FILE *file_create_beside(const char16_t *path, char16_t **temp, bool *refused) {
 bool file_sync(FILE *stream) {
     HANDLE h =
         std::fflush(stream) == 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))) : INVALID_HANDLE_VALUE;
-    if (h != INVALID_HANDLE_VALUE && FlushFileBuffers(h)) return true;
+    if (h != INVALID_HANDLE_VALUE && (GetFileType(h) != FILE_TYPE_DISK || FlushFileBuffers(h))) return true;
     file_error_note();
     return false;
 }
@@ -99,5 +99,14 @@ bool file_rename_over(const char16_t *temp, const char16_t *path) {
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     file_error_note();
+    return false;
+}
+
+bool file_rename_new(const char16_t *temp, const char16_t *path, bool *taken) {
+    *taken = false;
+    if (MoveFileExW(system_name(temp).c_str(), system_name(path).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD error = GetLastError();
+    *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    if (!*taken) file_error_note();
     return false;
 }

@@ -3,7 +3,8 @@
 // in one pass and renamed over it once it is on the disk: a line the code
 // page cannot hold, or a failed write, leaves the old file untouched.  Any
 // other file is written in place, after the preserve copy and after every
-// line is known to convert, since a failure there would lose it.
+// line is known to convert, since a failure there would lose it; the copy
+// goes only once the file is on the disk.
 #include "display/message.h"
 #include "files/codepage.h"
 #include "files/fileerror.h"
@@ -102,22 +103,47 @@ PutResult put_lines(Window *window, TextFile *file, Line *first, Line *last, int
     return PUT_DONE;
 }
 
+// Once the file is opened, and so emptied, a failure leaves part of the
+// text in it: the message says where the whole of it is, if a copy holds it.
+void show_failure_in_place(Window *window, const char16_t *path, bool fresh_copy) {
+    const char16_t *copy = preserve_copy(window->buffer);
+    const char16_t *reason = file_error_reason();
+    if (!copy)
+        show_failure(window, path);
+    else if (!reason)
+        show_error(window, u"Can't write \"%s\"; %s %s", path,
+                   fresh_copy ? u"the text is safe in" : u"the last preserve copy is in", copy);
+    else
+        show_error(window, u"\"%s\" %s; %s %s", path, reason,
+                   fresh_copy ? u"the text is safe in" : u"the last preserve copy is in", copy);
+}
+
+// Whether the system lets the file be written is for it to say: the
+// superuser may write a file without a write bit, and a file system mounted
+// read-only or a file in use says so by its own cause.  The text is on the
+// disk, and the file closed, before the copy that stands for it may go
+// (text_write_file removes it).
 bool write_in_place(Window *window, const char16_t *path, Line *first, Line *last, Written *out) {
-    if (!preserve_before_write(window)) return false;
-    if (!file_writable(path)) {
-        show_error(window, u"\"%s\" Permission denied", path);
-        return false;
-    }
+    bool fresh_copy = false;
+    if (!preserve_before_write(window, &fresh_copy)) return false;
     if (!range_converts(window, path, first, last)) return false;
     file_error_clear();
-    TextFile *file = text_open(path, u"w", current_codetype, buffer_big_endian(window->buffer));
-    if (!file) {
+    FILE *stream = file_open(path, "wb");
+    if (!stream) {
         show_failure(window, path);
         return false;
     }
+    // Opened, the file is empty: from here on a failure leaves it partial.
+    TextFile *file = text_attach(stream, current_codetype, buffer_big_endian(window->buffer));
+    if (!file) {
+        show_failure_in_place(window, path, fresh_copy);
+        return false;
+    }
+    file->to_disk = true;
     PutResult result = put_lines(window, file, first, last, buffer_format(window->buffer), false, out);
-    bool ok = text_close(file) == 0 && result == PUT_DONE;
-    if (!ok) show_failure(window, path);
+    bool ok = result == PUT_DONE && text_flush(file) && file_sync(file->stream);
+    if (text_close(file) != 0) ok = false;
+    if (!ok) show_failure_in_place(window, path, fresh_copy);
     return ok;
 }
 

@@ -8,7 +8,8 @@
 # write succeeds.  The small file systems need the superuser and tmpfs:
 # without them only the size limit is tried.  A folder that takes no new
 # file (for a user other than the superuser) still lets its file be written,
-# in place.
+# in place.  A read-only file system (when one can be mounted) and a
+# preserve copy over the size limit are told by their causes too.
 # Usage: tmux_write_failures.sh path/to/qom
 set -u
 prog=$(readlink -f "${1:?usage: $0 path/to/qom}")
@@ -124,4 +125,39 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     [ "$(stat -c %i "$work/shut/f.txt")" = "$inode" ] || fail "the file in the shut folder was replaced"
     chmod 755 "$work/shut"
 fi
+# A file system mounted read-only says so when the write is forced: the
+# system's cause, not a guess from the permission bits.
+mkdir "$work/ro" "$work/ro-home"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k tmpfs "$work/ro" 2>/dev/null; then
+    mounts+=("$work/ro")
+    lines_of "$work/ro/f.txt" 1000
+    cp "$work/ro/f.txt" "$work/before"
+    if mount -o remount,ro "$work/ro" 2>/dev/null; then
+        start_pane "$work/ro" "HOME='$work/ro-home' '$prog' f.txt"
+        wait_row 1 "line 00001 of the text file"
+        tm send-keys -t qom 'x:w!' Enter
+        wait_row 25 '"f.txt" Read-only file system'
+        cmp -s "$work/before" "$work/ro/f.txt" || fail "the file on the read-only file system changed"
+        tm send-keys -t qom ':q!' Enter
+        wait_status 0
+    else
+        echo "write_failures: the tmpfs cannot be made read-only; a read-only file system is not tried"
+    fi
+else
+    echo "write_failures: no tmpfs to mount (needs the superuser); a read-only file system is not tried"
+fi
+
+# A preserve copy over the file-size limit names the cause, and leaves no
+# part of itself anywhere: the copy, in UTF-16, takes twice the 60,000 bytes
+# of the text, which is under the limit of 100 KB.
+mkdir -p "$work/copy/home" "$work/copy/tmp"
+lines_of "$work/copy/f.txt" 60000
+start_pane "$work/copy" "ulimit -f 100; HOME='$work/copy/home' TMPDIR='$work/copy/tmp' '$prog' f.txt" 120
+wait_row 1 "line 00001 of the text file"
+tm send-keys -t qom 'x:preserve' Enter
+wait_row 25 "Error writing preserve file $work/copy/home/f.txt.\$\$\$: File too large"
+[ -z "$(ls -A "$work/copy/home" "$work/copy/tmp" | grep -v ':$' | grep .)" ] ||
+    fail "a part of the copy was left: $(ls -A "$work/copy/home" "$work/copy/tmp")"
+tm send-keys -t qom ':q!' Enter
+wait_status 0
 echo "write_failures: passed"

@@ -4,8 +4,8 @@
 # double quotes, names that hold cmd.exe syntax, code page 0, writes that
 # wait for ! over bytes a write would change, two names of one file, and
 # paths longer than the old limit of 260 characters, the help file's among
-# them.  Wine needs a console, so the program runs in a
-# detached tmux pane of 80x25.
+# them, and the leftovers of a crash removed at the start.  Wine needs a
+# console, so the program runs in a detached tmux pane of 80x25.
 #
 #   tests/e2e/wine_files.sh path/to/qom.exe
 set -uo pipefail
@@ -184,5 +184,24 @@ for _ in $(seq 100); do tm capture-pane -p -t qom | grep -q '^QOM HELP' && break
 tm capture-pane -p -t qom | grep -q '^QOM HELP' || fail "no help from a deep folder"
 keys ':q!' Enter ':q!' Enter
 wait_status 0
+
+# What a crash left under the editor's own temporary names, beside the file
+# named and in the home directory, goes at the start once its writer (here
+# a process number the system never gives) has ended; a copy and a name of
+# another form stay.
+home=$(ls -d "$WINEPREFIX"/drive_c/users/*/ | grep -v /Public/ | head -n 1)
+printf 'text\r\n' >"$cwd/lo.txt"
+printf 'partial\r\n' >"$cwd/.lo.txt.qom4000000000-1~"
+printf 'partial\r\n' >"${home}.lo.txt.qom4000000000-2~"
+printf 'copy\r\n' >"${home}lo.txt.\$\$\$"
+printf 'other\r\n' >"$cwd/.lo.txt.qom12~"
+start "$cwd" lo.txt
+wait_row 1 "text"
+keys ':q' Enter
+wait_status 0
+[ -e "$cwd/.lo.txt.qom4000000000-1~" ] && fail "the leftover beside the file stayed"
+[ -e "${home}.lo.txt.qom4000000000-2~" ] && fail "the leftover in the home directory stayed"
+[ -e "${home}lo.txt.\$\$\$" ] && [ -e "$cwd/.lo.txt.qom12~" ] || fail "a name of another form went"
+rm -f "${home}lo.txt.\$\$\$"
 
 echo "wine_files $exe: passed"

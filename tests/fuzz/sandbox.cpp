@@ -55,6 +55,7 @@ FILE *__real_fopen(const char *path, const char *mode);
 FILE *__real_fopen64(const char *path, const char *mode);
 int __real_rename(const char *from, const char *to);
 int __real_renameat(int fromdir, const char *from, int todir, const char *to);
+int __real_renameat2(int fromdir, const char *from, int todir, const char *to, unsigned flags);
 int __real_unlink(const char *path);
 int __real_unlinkat(int dir, const char *path, int flags);
 int __real_mkdir(const char *path, mode_t mode);
@@ -103,6 +104,10 @@ int __wrap_rename(const char *from, const char *to) {
 int __wrap_renameat(int fromdir, const char *from, int todir, const char *to) {
     if (running && (fromdir != AT_FDCWD || todir != AT_FDCWD)) return refuse();
     return may_change(from) && may_change(to) ? __real_renameat(fromdir, from, todir, to) : refuse();
+}
+int __wrap_renameat2(int fromdir, const char *from, int todir, const char *to, unsigned flags) {
+    if (running && (fromdir != AT_FDCWD || todir != AT_FDCWD)) return refuse();
+    return may_change(from) && may_change(to) ? __real_renameat2(fromdir, from, todir, to, flags) : refuse();
 }
 int __wrap_unlink(const char *path) { return may_change(path) ? __real_unlink(path) : refuse(); }
 int __wrap_unlinkat(int dir, const char *path, int flags) {

@@ -30,6 +30,7 @@
 #include "tests/harness/screen_setup.h"
 #include "tests/unit/window_fixture.h"
 #include "text/model.h"
+#include "undo/undo.h"
 #include "undo/yank.h"
 
 namespace {
@@ -160,20 +161,34 @@ TEST_F(ExCommands, NoAlternateFile) {
     EXPECT_EQ(window_count, 1);
 }
 
-TEST_F(ExCommands, ReadOnlyFileIsMarkedAndRefusesToBeWritten) {
-    put_file("ro", "keep\n");
-    chmod("ro", 0444);
-    edit("ro");
-    EXPECT_EQ(message(), "\"ro\" [multibyte,unix] [Read only] 1/5");
-    EXPECT_TRUE(current_buffer->flags & BUF_READONLY);
-    current_buffer->flags |= BUF_MODIFIED;
-    EXPECT_FALSE(ex_write(current_window, nullptr, nullptr, nullptr, false));
-    EXPECT_EQ(message(), "\"ro\" File is read only");
-    EXPECT_FALSE(ex_write(current_window, nullptr, nullptr, nullptr, true));
-    EXPECT_EQ(message(), "\"ro\" Permission denied");
-    EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
-    EXPECT_EQ(lines(), "keep");
-    EXPECT_EQ(file_bytes("ro"), "keep\n");
+// A file without a write bit is read only, for the superuser too; forced,
+// the write is tried, and goes through if the system lets it (as it lets
+// the superuser) or says why not.
+TEST_F(ExCommands, ReadOnlyFileIsMarkedAndAForcedWriteIsTried) {
+    for (mode_t mode : {0444, 0000}) {
+        unlink("ro");
+        put_file("ro", "keep\n");
+        chmod("ro", mode);
+        bool allowed = system_lets_write("ro");
+        if (mode == 0000 && !allowed) continue; // nor read
+        edit("ro");
+        EXPECT_EQ(message(), "\"ro\" [multibyte,unix] [Read only] 1/5") << mode;
+        EXPECT_TRUE(current_buffer->flags & BUF_READONLY);
+        ASSERT_TRUE(begin_command(current_window));
+        replace_text(current_window, current_buffer->first, 0, 4, u"kept");
+        end_command(current_window);
+        EXPECT_FALSE(ex_write(current_window, nullptr, nullptr, nullptr, false));
+        EXPECT_EQ(message(), "\"ro\" File is read only") << mode;
+        EXPECT_EQ(ex_write(current_window, nullptr, nullptr, nullptr, true), allowed) << mode;
+        EXPECT_EQ(message(), allowed ? "\"ro\" [multibyte,unix] 1/5" : "\"ro\" Permission denied") << mode;
+        EXPECT_EQ(static_cast<bool>(current_buffer->flags & BUF_MODIFIED), !allowed) << mode;
+        EXPECT_EQ(lines(), "kept");
+        struct stat st;
+        ASSERT_EQ(stat("ro", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode) << "the bits stay";
+        EXPECT_EQ(file_bytes("ro"), allowed ? "kept\n" : "keep\n") << mode;
+        edit("other", true);
+    }
 }
 
 TEST_F(ExCommands, NewFileAfterAReadOnlyOneCanBeWritten) {
@@ -213,7 +228,9 @@ TEST_F(ExCommands, AFullDiskSaysTheWriteFailedAndKeepsTheBuffer) {
     edit("f");
     current_buffer->flags |= BUF_MODIFIED;
     EXPECT_FALSE(ex_write(current_window, u"/dev/full", nullptr, nullptr, false));
-    EXPECT_EQ(message(), "\"/dev/full\" No space left on device");
+    ASSERT_NE(current_buffer->preserve_name, nullptr);
+    EXPECT_EQ(message(),
+              "\"/dev/full\" No space left on device; the text is safe in " + utf8(current_buffer->preserve_name));
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
     EXPECT_EQ(lines().size(), big.size());
 }
@@ -287,7 +304,9 @@ TEST_F(ExCommands, XitDoesNotLeaveWhenTheWriteFails) {
     current_buffer->filename = dup_string(u"/dev/full");
     current_buffer->flags |= BUF_MODIFIED;
     ex_xit(current_window); // leaving would end this test program
-    EXPECT_EQ(message(), "\"/dev/full\" No space left on device");
+    ASSERT_NE(current_buffer->preserve_name, nullptr);
+    EXPECT_EQ(message(),
+              "\"/dev/full\" No space left on device; the text is safe in " + utf8(current_buffer->preserve_name));
     EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
 }
 

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "console/locale.h"
@@ -20,6 +25,7 @@
 #include "core/startup.h"
 #include "display/windows.h"
 #include "files/codepage.h"
+#include "files/fileerror.h"
 #include "files/form.h"
 #include "files/format.h"
 #include "files/textfile.h"
@@ -473,10 +479,84 @@ TEST_F(Files, ReadOnlyAndPermission) {
     EXPECT_TRUE(write("f", true));
     EXPECT_EQ(file_bytes("f"), "new\r\n");
     buffer->flags = 0;
-    chmod(native("f").c_str(), 0444);
-    EXPECT_FALSE(write("f", true));
-    EXPECT_EQ(short_message(), "\"f\" Permission denied");
-    EXPECT_EQ(file_bytes("f"), "new\r\n");
+    // A file without a write bit is written when forced if the system lets
+    // it be (the superuser may), and keeps its bits; otherwise the system
+    // says why not.
+    for (mode_t mode : {0444, 0000}) {
+        chmod(native("f").c_str(), 0644);
+        put_file("f", "old\n");
+        chmod(native("f").c_str(), mode);
+        bool allowed = system_lets_write(native("f"));
+        EXPECT_EQ(write("f", true), allowed) << mode;
+        EXPECT_EQ(short_message(), allowed ? "\"f\" [multibyte,dos] 1/5" : "\"f\" Permission denied") << mode;
+        EXPECT_EQ(status("f").st_mode & 0777, mode);
+        chmod(native("f").c_str(), 0644);
+        EXPECT_EQ(file_bytes("f"), allowed ? "new\r\n" : "old\n") << mode;
+    }
+}
+
+// A file system mounted read-only says so, for a file there (written in
+// place, after its copy) and for a new one: the system's own cause, never a
+// guess from the permission bits.
+TEST_F(Files, AReadOnlyFileSystemSaysSo) {
+    std::string mounted = native("ro");
+    ASSERT_EQ(mkdir(mounted.c_str(), 0755), 0);
+    if (mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system can be mounted here (needs the superuser): " << std::strerror(errno);
+    put_file("ro/f", "old\n");
+    bool read_only = mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (read_only) {
+        install({u"new"});
+        EXPECT_FALSE(write("ro/f", true));
+        EXPECT_EQ(short_message(), "\"ro/f\" Read-only file system");
+        EXPECT_EQ(file_bytes("ro/f"), "old\n");
+        EXPECT_FALSE(write("ro/new", true));
+        EXPECT_EQ(short_message(), "\"ro/new\" Read-only file system");
+        EXPECT_EQ(folder_entries(mounted), "f");
+    }
+    umount2(mounted.c_str(), MNT_DETACH);
+    if (!read_only) GTEST_SKIP() << "the file system cannot be made read-only here";
+}
+
+// A device or a pipe is written in place like any file that cannot be
+// replaced, but has no disk under it to wait for: the write succeeds.
+TEST_F(Files, ADeviceOrAPipeIsWrittenWithNoDiskToWaitFor) {
+    install({u"new"});
+    EXPECT_TRUE(text_write_file(window, u"/dev/null", nullptr, nullptr, true)) << message();
+    EXPECT_EQ(message(), "\"/dev/null\" [multibyte,dos] 1/5");
+    ASSERT_EQ(mkfifo(native("pipe").c_str(), 0600), 0);
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        {
+            std::ifstream in(native("pipe"), std::ios::binary);
+            std::ofstream out(native("got"), std::ios::binary);
+            out << in.rdbuf();
+        }
+        std::_Exit(0);
+    }
+    EXPECT_TRUE(write("pipe", true)) << message();
+    ASSERT_EQ(waitpid(reader, nullptr, 0), reader);
+    EXPECT_EQ(file_bytes("got"), "new\r\n");
+}
+
+// The system's words for each cause; the first cause noted explains the
+// failures after it, until the next operation clears it.
+TEST_F(Files, CausesInTheSystemsWords) {
+    const std::pair<int, const char *> causes[] = {
+        {EROFS, "Read-only file system"},    {EFBIG, "File too large"},       {EACCES, "Permission denied"},
+        {ENOSPC, "No space left on device"}, {EDQUOT, "Disk quota exceeded"},
+    };
+    for (const auto &[code, text] : causes) {
+        file_error_clear();
+        EXPECT_EQ(file_error_reason(), nullptr);
+        errno = code;
+        file_error_note();
+        errno = EIO;
+        file_error_note();
+        ASSERT_NE(file_error_reason(), nullptr);
+        EXPECT_EQ(utf8(file_error_reason()), text);
+    }
 }
 
 TEST_F(Files, FileTests) {
@@ -574,7 +654,8 @@ TEST_F(Files, NoNewNameBesideItWritesInPlace) {
     for (const Case &c : cases) {
         std::system(("rm -f '" + dir + "'/* '" + dir + "'/.f.*").c_str());
         put_file(c.name, "old\n");
-        for (int n = 1; c.planted && n <= 100; n++) put_file(".f.qom" + std::to_string(n) + "~", "planted");
+        std::string own = ".f.qom" + std::to_string(getpid()) + "-";
+        for (int n = 1; c.planted && n <= 100; n++) put_file(own + std::to_string(n) + "~", "planted");
         std::string before = entries();
         ino_t inode = status(c.name).st_ino;
         install({u"new"});
@@ -583,7 +664,7 @@ TEST_F(Files, NoNewNameBesideItWritesInPlace) {
         EXPECT_EQ(status(c.name).st_ino, inode) << c.what;
         EXPECT_EQ(entries(), before) << c.what;
         if (c.planted) {
-            EXPECT_EQ(file_bytes(".f.qom100~"), "planted");
+            EXPECT_EQ(file_bytes(own + "100~"), "planted");
         }
     }
 }

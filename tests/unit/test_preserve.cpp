@@ -14,8 +14,10 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -26,6 +28,7 @@
 #include "display/driver.h"
 #include "display/windows.h"
 #include "ex/ex.h"
+#include "files/leftovers.h"
 #include "files/preserve.h"
 #include "params/params.h"
 #include "tests/harness/memconsole.h"
@@ -207,13 +210,14 @@ TEST_F(Preserve, TempNameWithoutHomeUsesTheCurrentDirectory) {
 }
 
 // "preserve" decides whether the write makes a copy first, and whether the
-// copy outlives a write that succeeded.  A write that is refused after the
-// copy was made shows that the copy came first.
+// copy outlives a write that succeeded.  A write in place that fails (to a
+// device that is always full) shows that the copy came first, and names it.
 TEST_F(Preserve, ParameterDecidesTheCopyBeforeAWrite) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     struct Case {
         const char *value;
-        bool after_write;  // the copy is there after a good write
-        bool after_refuse; // ... and after a write refused as not writable
+        bool after_write; // the copy is there after a good write
+        bool after_fail;  // ... and after a write in place that failed
     };
     const Case cases[] = {
         {"unsafe", false, false},
@@ -221,8 +225,6 @@ TEST_F(Preserve, ParameterDecidesTheCopyBeforeAWrite) {
         {"safe", false, true},
         {"paranoid", true, true},
     };
-    put_file("locked", "");
-    chmod("locked", 0444);
     for (const Case &c : cases) {
         edit_modified("f");
         ex(std::string("set preserve=") + c.value);
@@ -230,10 +232,12 @@ TEST_F(Preserve, ParameterDecidesTheCopyBeforeAWrite) {
         EXPECT_EQ(file_bytes("f"), "ab\nc\n") << c.value;
         EXPECT_EQ(exists(home("f.$$$")), c.after_write) << c.value;
         unlink(home("f.$$$").c_str());
-        ex("w! locked");
-        EXPECT_EQ(message(), "\"locked\" Permission denied") << c.value;
-        EXPECT_EQ(exists(home("f.$$$")), c.after_refuse) << c.value;
-        if (c.after_refuse) {
+        ex("w! /dev/full");
+        EXPECT_EQ(message(), "\"/dev/full\" No space left on device" +
+                                 (c.after_fail ? "; the text is safe in " + home("f.$$$") : std::string()))
+            << c.value;
+        EXPECT_EQ(exists(home("f.$$$")), c.after_fail) << c.value;
+        if (c.after_fail) {
             EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C) << c.value;
         }
         unlink(home("f.$$$").c_str());
@@ -241,22 +245,24 @@ TEST_F(Preserve, ParameterDecidesTheCopyBeforeAWrite) {
 }
 
 // With "standard" a copy that is there and not older than sixty keys is
-// good enough; otherwise the write makes a new one, a new file in its place
-// (a second name keeps the one it replaced).
+// good enough (and the message says it is the last one, not the text as
+// written); otherwise the write makes a new one, a new file in its place (a
+// second name keeps the one it replaced).
 TEST_F(Preserve, StandardRenewsAStaleCopy) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     edit_modified("f");
     ASSERT_TRUE(preserve_all());
     ASSERT_TRUE(begin_command(current_window));
     replace_text(current_window, current_buffer->first, 0, 2, u"n");
     end_command(current_window);
     ASSERT_EQ(link(home("f.$$$").c_str(), (dir + "/older").c_str()), 0);
-    put_file("locked", "");
-    chmod("locked", 0444); // written in place, so after a copy
-    ex("w! locked");
+    ex("w! /dev/full"); // written in place, so after a copy
     EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
+    EXPECT_EQ(message(), "\"/dev/full\" No space left on device; the last preserve copy is in " + home("f.$$$"));
     keys_since_preserve = 60;
-    ex("w! locked");
+    ex("w! /dev/full");
     EXPECT_EQ(file_bytes(home("f.$$$")), std::string("\xff\xfen\0\r\0\n\0c\0\r\0\n\0", 14));
+    EXPECT_EQ(message(), "\"/dev/full\" No space left on device; the text is safe in " + home("f.$$$"));
     EXPECT_EQ(file_bytes(dir + "/older"), PRESERVED_AB_C);
 }
 
@@ -308,14 +314,15 @@ std::vector<std::string> home_listing(const std::string &folder) {
 // abandoned.
 TEST_F(Preserve, HomeThatTakesNoFileFallsBackToTheTemporaryDirectory) {
     put_file(dir + "/plain", "");
-    const char *unusable_homes[] = {"/gone", "/plain"};
-    for (const char *unusable : unusable_homes) {
+    const std::pair<const char *, std::string> unusable_homes[] = {{"/gone", "No such file or directory"},
+                                                                   {"/plain", "Not a directory"}};
+    for (const auto &[unusable, cause] : unusable_homes) {
         edit_modified("f");
         ASSERT_EQ(link("f", "twin"), 0);
         setenv("HOME", (dir + unusable).c_str(), 1);
         setenv("TMPDIR", (dir + "/gone-too").c_str(), 1);
         EXPECT_FALSE(preserve_all()) << unusable;
-        EXPECT_EQ(message(), "Can't open preserve file " + dir + unusable + "/f.$$$");
+        EXPECT_EQ(message(), "Can't open preserve file " + dir + unusable + "/f.$$$: " + cause) << unusable;
         ex("w");
         EXPECT_EQ(file_bytes("f"), "x\ny\n") << "the write is abandoned";
         EXPECT_TRUE(current_buffer->flags & BUF_MODIFIED);
@@ -381,12 +388,91 @@ TEST_F(Preserve, FailedWriteKeepsTheLastGoodCopy) {
     signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(preserved);
-    EXPECT_EQ(message(), "Error writing preserve file " + home("f.$$$"));
+    EXPECT_EQ(message(), "Error writing preserve file " + home("f.$$$") + ": File too large");
     EXPECT_EQ(file_bytes(home("f.$$$")), PRESERVED_AB_C);
     EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{"f.$$$"});
     EXPECT_EQ(home_listing(dir + "/tmp"), std::vector<std::string>{}) << "no partial copy in TMPDIR either";
     EXPECT_TRUE(preserve_all()) << "the next try, with room, succeeds";
     EXPECT_EQ(file_bytes(home("f.$$$")).size(), 2 + (4000 + 2 + 1 + 2) * 2u);
+}
+
+// A kill during a first copy (here the file-size limit's own signal, which
+// ends the process part way through the write) leaves nothing under a
+// copy's name: only the partial copy under the name it was written under,
+// which the next start removes, its writer being gone.
+TEST_F(Preserve, KillDuringAFirstCopyLeavesNoPartOfItUnderACopysName) {
+    edit_modified("f");
+    Window *w = current_window;
+    ASSERT_TRUE(begin_command(w));
+    replace_text(w, current_buffer->first, 0, 2, std::u16string(4000, u'z').c_str());
+    end_command(w);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit small = {1000, 1000};
+        signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &small);
+        preserve_all();
+        std::_Exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const std::string partial = ".f.qom" + std::to_string(child) + "-1~";
+    EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{partial});
+    EXPECT_EQ(file_bytes(home(partial)).size(), 1000u);
+    remove_leftovers(nullptr, 0);
+    EXPECT_EQ(home_listing(dir + "/home"), std::vector<std::string>{});
+    EXPECT_TRUE(preserve_all());
+    EXPECT_EQ(file_bytes(home("f.$$$")).size(), 2 + (4000 + 2 + 1 + 2) * 2u);
+}
+
+// Which leftovers a start removes: the editor's own temporary files (in the
+// home and temporary directories and beside the files named) whose writer
+// has ended, or whose number a process that started after them has now.
+// One whose writer may still be writing it stays, and so does anything
+// else: a copy, a name of another form, a link, a folder, a file of another
+// user's, a folder not named.
+TEST_F(Preserve, StartRemovesOnlyTheLeftoversOfEndedWriters) {
+    pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) std::_Exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended), own = std::to_string(getpid());
+    ASSERT_EQ(mkdir("sub", 0700), 0);
+    ASSERT_EQ(mkdir("other", 0700), 0);
+    struct Case {
+        std::string path;
+        bool removed;
+    };
+    std::vector<Case> cases = {
+        {home(".f.qom" + dead + "-1~"), true},
+        {dir + "/tmp/.f.qom" + dead + "-2~", true},
+        {dir + "/work/sub/.g.qom" + dead + "-1~", true},
+        {home(".f.qom" + own + "-1~"), false},
+        {home(".old.qom" + own + "-1~"), true}, // older than this process
+        {home("f.$$$"), false},
+        {home(".f.qom12~"), false},
+        {home(".f.qom" + dead + "~"), false},
+        {home(".qom" + dead + "-1~"), false},
+        {home("f.qom" + dead + "-1~"), false},
+        {dir + "/work/other/.g.qom" + dead + "-1~", false},
+    };
+    for (const Case &c : cases) put_file(c.path, "left");
+    struct timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(home(".old.qom" + own + "-1~").c_str(), long_ago), 0);
+    ASSERT_EQ(symlink(home("f.$$$").c_str(), home(".l.qom" + dead + "-1~").c_str()), 0);
+    ASSERT_EQ(mkdir(home(".d.qom" + dead + "-1~").c_str(), 0700), 0);
+    cases.push_back({home(".l.qom" + dead + "-1~"), false});
+    cases.push_back({home(".d.qom" + dead + "-1~"), false});
+    if (geteuid() == 0) {
+        put_file(home(".t.qom" + dead + "-1~"), "theirs");
+        ASSERT_EQ(chown(home(".t.qom" + dead + "-1~").c_str(), 65534, 65534), 0);
+        cases.push_back({home(".t.qom" + dead + "-1~"), false});
+    }
+    char16_t named[] = u"sub/g", *files[] = {named};
+    remove_leftovers(files, 1);
+    for (const Case &c : cases) EXPECT_EQ(access(c.path.c_str(), F_OK) != 0, c.removed) << c.path;
 }
 
 // What someone else left at a preserve name is never written into, through

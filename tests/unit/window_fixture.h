@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -188,6 +190,14 @@ template <typename Suite> class StartedEditorTest : public ::testing::Test {
 // A file's bytes, written and read whole.
 inline void put_file(const std::string &name, const std::string &bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
+}
+// Whether the system lets this process open the file for writing (the
+// superuser may write a file without a write bit); it is not changed.
+inline bool system_lets_write(const std::string &name) {
+    int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 inline std::string file_bytes(const std::string &name) {
     std::ifstream in(name, std::ios::binary);
