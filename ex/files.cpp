@@ -71,10 +71,18 @@ void note_written(Buffer *b, const char16_t *path) {
 // good write.
 bool write_buffer(Window *w, const char16_t *path, Line *first, Line *last, bool force) {
     if (overwrite_refused(w, path, force)) return false;
+    Buffer *b = w->buffer;
+    FileStamp before = file_stamp(path);
+    bool stamp_current = b->filename && file_same(b->filename, path) && b->disk.known && before.present &&
+                         !file_stamps_differ(&b->disk, &before);
     if (text_write_file(w, path, first, last, force)) {
-        note_written(w->buffer, path);
+        note_written(b, path);
         return true;
     }
+    // A write in place that failed part way changed the file itself: what
+    // is there now is the editor's doing, not another program's, so the
+    // next write after the cause is mended needs no "!".
+    if (stamp_current) note_written(b, path);
     GrowString opening = {nullptr, 0, 0, 0};
     gs_format(&opening, u"\"%s\" [%s,%s]", path, current_codetype_name, current_format_name);
     bool unexplained = wstr_cmp(gs_text(&opening), gs_text(&w->message)) == 0;

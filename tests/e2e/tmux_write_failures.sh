@@ -102,6 +102,27 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/nu
     failing_write "$work/inodes" "No space left on device"
     mount -o remount,size=256k,nr_inodes=100 "$work/inodes"
     write_with_room "$work/inodes"
+
+    # A file of two names is written in place: failing part way, the write
+    # names the copy that holds the text, and once there is room a plain :w
+    # writes it, since what the failure left in the file is the editor's own.
+    mkdir "$work/inplace" "$work/inplace-home"
+    mount -t tmpfs -o size=64k tmpfs "$work/inplace"
+    mounts+=("$work/inplace")
+    lines_of "$work/inplace/f.txt" 21000
+    ln "$work/inplace/f.txt" "$work/inplace/g.txt"
+    head -c 32768 /dev/zero >"$work/inplace/filler"
+    cp "$work/inplace/f.txt" "$work/before"
+    start_pane "$work/inplace" "HOME='$work/inplace-home' '$prog' f.txt" 200
+    wait_row 1 "line 00001 of the text file"
+    tm send-keys -t qom -l ':%s/line/LINE-CHANGED-XXXXXXXXXXXXXXXXXXXXXXX/'
+    tm send-keys -t qom Enter
+    wait_row 25 "$(wc -l <"$work/before") substitutions"
+    tm send-keys -t qom ':w' Enter
+    wait_row 25 "\"f.txt\" No space left on device; the text is safe in $work/inplace-home/f.txt.\$\$\$"
+    mount -o remount,size=256k "$work/inplace"
+    write_with_room "$work/inplace"
+    cmp -s "$work/inplace/f.txt" "$work/inplace/g.txt" || fail "the second name lost the file written in place"
 else
     echo "write_failures: no small tmpfs (needs the superuser); the full file systems are not tried"
 fi
