@@ -1,5 +1,6 @@
 #include "tests/harness/memconsole.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,7 @@ int32_t mem_take_typed_key() {
 }
 
 void mem_screen_reset(MemScreen *s, int height, int width) {
+    mem_interrupt_after(-1);
     typed_ahead.clear();
     typed_taken = 0;
     if (height > MEM_MAX_ROWS) height = MEM_MAX_ROWS;
@@ -207,7 +209,22 @@ constexpr int LOOKS_BEFORE_SEEN = 1000;
 int looks_at_interrupt = 0;
 } // namespace
 
+namespace {
+bool stop_set = false;
+std::chrono::steady_clock::time_point stop_at;
+} // namespace
+
+void mem_interrupt_after(double seconds) {
+    stop_set = seconds >= 0;
+    if (stop_set)
+        stop_at = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
+}
+
+bool mem_interrupt_due() { return stop_set && std::chrono::steady_clock::now() >= stop_at; }
+
 bool ConsoleInterruptPending() {
+    if (mem_interrupt_due()) return true;
     for (size_t i = typed_taken; i < typed_ahead.size(); i++) {
         if (typed_ahead[i] != 3) continue;
         if (++looks_at_interrupt < LOOKS_BEFORE_SEEN) return false;
