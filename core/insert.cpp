@@ -148,8 +148,14 @@ int insert_typed(Window *w, int32_t key) {
 KeyFifo repeated_keys = {};
 GrowString run_text = {};
 
-// Units are put in and asked about a stop this many at a time.
+// Units are put in and asked about a stop at least this many at a time.
 constexpr size_t FILL_STEP = 4096;
+constexpr size_t PIECES_PER_LINE = 16;
+
+struct CopyBlock {
+    char16_t *text; // room for filled units and a terminator
+    size_t filled;
+};
 // A line's length must stay within 32 bits, with room for its growth.
 constexpr int64_t LONGEST_LINE = INT32_MAX - 1024;
 
@@ -244,47 +250,56 @@ int32_t copies_by_keys(Window *w, int32_t wanted) {
     return made;
 }
 
-// The copies of a one-line insertion, made in a block of text that doubles
-// as it fills and then goes into the line at once.  Answers the copies made.
+// A block of whole copies, at least wanted units long when it can grow so:
+// what it already holds is copied onto its end until it is.
+bool fill_copies(CopyBlock *b, const char16_t *one, size_t length, size_t wanted) {
+    if (b->filled >= wanted) return true;
+    wanted = (wanted + length - 1) / length * length;
+    auto *more = static_cast<char16_t *>(heap_realloc(b->text, (wanted + 1) * sizeof(char16_t)));
+    if (!more) return false;
+    b->text = more;
+    if (b->filled == 0) {
+        std::memcpy(b->text, one, length * sizeof(char16_t));
+        b->filled = length;
+    }
+    while (b->filled < wanted) {
+        size_t step = b->filled < wanted - b->filled ? b->filled : wanted - b->filled;
+        std::memcpy(b->text + b->filled, b->text, step * sizeof(char16_t));
+        b->filled += step;
+    }
+    return true;
+}
+
+// The copies of a one-line insertion go into the line a piece at a time,
+// each piece a sixteenth of the line (so that making the line costs a few
+// times its length) and the line's measure kept up to date after each, so
+// that a stop finds only the last piece to lay out.  Answers the copies made.
 int32_t copies_on_line(Window *w, const char16_t *one, size_t length, int32_t wanted) {
-    int64_t room =
-        (LONGEST_LINE - static_cast<int64_t>(wstr_len(w->cursor->line->text))) / static_cast<int64_t>(length);
+    size_t line_length = wstr_len(w->cursor->line->text);
+    int64_t room = (LONGEST_LINE - static_cast<int64_t>(line_length)) / static_cast<int64_t>(length);
     size_t copies = static_cast<size_t>(wanted < room ? wanted : room > 0 ? room : 0);
-    bool cut = copies < static_cast<size_t>(wanted);
-    size_t total = copies * length, filled = 0, capacity = 0;
-    char16_t *block = nullptr;
-    while (filled < total && !interrupt_requested()) {
-        if (filled == capacity) {
-            size_t grown = capacity == 0 ? FILL_STEP * length : capacity * 2;
-            if (grown > total) grown = total;
-            auto *more = static_cast<char16_t *>(heap_realloc(block, (grown + 1) * sizeof(char16_t)));
-            if (!more) {
-                cut = true;
-                break;
-            }
-            block = more;
-            capacity = grown;
+    bool short_of_memory = copies < static_cast<size_t>(wanted);
+    CopyBlock block = {nullptr, 0};
+    size_t made = 0;
+    while (made < copies && !interrupt_requested()) {
+        size_t piece = line_length / PIECES_PER_LINE > FILL_STEP ? line_length / PIECES_PER_LINE : FILL_STEP;
+        size_t n = piece / length > 0 ? piece / length : 1;
+        if (n > copies - made) n = copies - made;
+        if (!fill_copies(&block, one, length, n * length)) {
+            short_of_memory = true;
+            break;
         }
-        // Whole copies, from the copy itself at first and then from the
-        // copies already made.
-        size_t step = filled == 0 ? length : filled < FILL_STEP * length ? filled : FILL_STEP * length;
-        if (step > capacity - filled) step = capacity - filled;
-        std::memcpy(block + filled, filled == 0 ? one : block, step * sizeof(char16_t));
-        filled += step;
+        char16_t kept = block.text[n * length];
+        block.text[n * length] = 0;
+        bool in = insert_run(w, block.text, n * length);
+        block.text[n * length] = kept;
+        if (!in) break; // the line could not grow, and has said so
+        made += n;
+        line_length += n * length;
     }
-    filled -= filled % length;
-    if (cut && !interrupted) show_error(w, u"Not enough memory!");
-    // The line needs room for the block beside it: when it cannot get it,
-    // fewer copies go in.
-    for (size_t made = filled / length; made > 0; made /= 2) {
-        block[made * length] = 0;
-        if (insert_run(w, block, made * length)) {
-            free_mem(block);
-            return static_cast<int32_t>(made);
-        }
-    }
-    free_mem(block);
-    return 0;
+    free_mem(block.text);
+    if (short_of_memory && !interrupted) show_error(w, u"Not enough memory!");
+    return static_cast<int32_t>(made);
 }
 
 // '.' makes the insertion as many times: the command is recorded with the count.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "console/keys.h"
@@ -86,6 +87,25 @@ void settle(void *) {
     dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
 }
 
+// The editor under a fuzzer has the memory of a small machine: a block
+// that would take the process past it cannot be had, and the editor says
+// "Not enough memory!" long before the fuzzer's own limit (scripts/fuzz.sh)
+// would count the input a fault.  Only blocks of some size are weighed, as
+// what the process holds is read from the system.
+constexpr size_t MEMORY_BUDGET = size_t{1} << 30;
+constexpr size_t WEIGHED_BLOCK = size_t{1} << 16;
+
+size_t resident_bytes() {
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long size = 0, resident = 0;
+    int read = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+bool beyond_budget(size_t bytes) { return bytes >= WEIGHED_BLOCK && resident_bytes() + bytes > MEMORY_BUDGET; }
+
 // The input has run out of its time: nothing more of it is typed.
 bool out_of_time() {
     if (!mem_interrupt_due()) return false;
@@ -124,7 +144,10 @@ bool session_start(int rows, int columns, const FuzzFiles &files, const std::vec
     call.storage.push_back(u"qom");
     for (const std::string &a : args)
         call.storage.push_back(session_text(reinterpret_cast<const uint8_t *>(a.data()), a.size()));
-    return sandbox_run(start, &call);
+    // The start puts back a heap that never fails.
+    bool running = sandbox_run(start, &call);
+    heap_should_fail = beyond_budget;
+    return running;
 }
 
 void session_stop_after(double seconds) { stop_after = seconds; }

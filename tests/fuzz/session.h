@@ -13,8 +13,9 @@ struct Window;
 using FuzzFiles = std::vector<std::pair<std::string, std::string>>;
 
 // Ends the editor of the last input, clears the sandbox, writes the files
-// and starts the editor on a console of rows x columns with the arguments.
-// False when the editor ended while it started.
+// and starts the editor on a console of rows x columns with the arguments,
+// with a heap of a gigabyte or so for the whole process (a larger block is
+// refused).  False when the editor ended while it started.
 bool session_start(int rows, int columns, const FuzzFiles &files, const std::vector<std::string> &args);
 // From the next start on, an input that has run this many seconds is
 // stopped: every look the editor takes for an interrupt finds one, so the

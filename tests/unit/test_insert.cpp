@@ -307,13 +307,15 @@ TEST_F(CountedInsert, LargeCountMakesEveryCopy) {
     EXPECT_TRUE(lines() == (std::vector<std::u16string>{copies + u"ab", u"cd"}));
 }
 
-// Ctrl-C stops the copies part way: what was made is one change, and '.'
-// makes as many again.
+// An interrupt stops the copies part way: what was made is one change, and
+// '.' makes as many again.  It comes at a moment, as the copies of a line
+// go in by pieces that grow with it.
 TEST_F(CountedInsert, InterruptStopsTheCopies) {
     open_text({u"ab", u"cd"});
     type("2147483647ix");
-    ctrl_c_ahead();
+    mem_interrupt_after(0.05);
     type("<Esc>");
+    mem_interrupt_after(-1);
     EXPECT_EQ(input_state, STATE_NORMAL);
     EXPECT_EQ(message_of(window), "Interrupted");
     std::u16string made = lines()[0];
