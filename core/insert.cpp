@@ -143,8 +143,9 @@ int insert_typed(Window *w, int32_t key) {
 // text, and all the copies of a run that is the whole insertion as one text
 // for the line: the work is what is inserted, and the screen is drawn once,
 // at the end.  A stop or a want of memory ends it after the last whole copy.
-// The insert record keeps one copy; '.' types the command with the count of
-// copies made, and the '<' buffer holds all of them (typed_copies).
+// When the keys are all plain the insert record keeps one copy, '.' types
+// the command with the count of copies made and the '<' buffer holds all
+// of them (typed_copies); other keys are recorded as each copy typed them.
 KeyFifo repeated_keys = {};
 GrowString run_text = {};
 
@@ -164,7 +165,8 @@ constexpr int64_t LONGEST_LINE = INT32_MAX - 1024;
 // could break the line, a bracket that "showmatch" shows and the control
 // keys go through insert_key.
 int32_t plain_unit(int32_t key, bool literal) {
-    if (is_key_code(key) || key < 0) return -1;
+    // A NUL would end the text it goes into.
+    if (is_key_code(key) || key <= 0 || key > 0xFFFF) return -1;
     if (!literal) {
         switch (key) {
         case CTRL_A:
@@ -189,6 +191,8 @@ int32_t plain_unit(int32_t key, bool literal) {
 // answers where the run ends.  Pasted keys take another road (insert_key).
 uint32_t take_run(const KeyFifo *keys, uint32_t k) {
     gs_clear(&run_text);
+    // A Ctrl-V already typed makes the next key literal, as insert_key knows.
+    if (insert_literal) return k;
     while (k < keys->length && !key_pasted) {
         bool literal = keys->keys[k] == CTRL_V && k + 1 < keys->length;
         int32_t unit = plain_unit(keys->keys[literal ? k + 1 : k], literal);
@@ -226,6 +230,8 @@ bool insert_run(Window *w, const char16_t *text, size_t length) {
 }
 
 // The keys of one copy, runs of plain keys as one text each.
+// The keys of one copy, runs of plain keys as one text each, recorded as
+// the keys recorded themselves when the record grows with the copies.
 void type_copy(Window *w) {
     for (uint32_t k = 0; k < repeated_keys.length && input_state == STATE_INSERT;) {
         uint32_t end = take_run(&repeated_keys, k);
@@ -236,6 +242,7 @@ void type_copy(Window *w) {
             ++k;
             continue;
         }
+        kf_put_keys(&insert_record, repeated_keys.keys + k, end - k);
         k = end;
     }
 }
@@ -319,19 +326,27 @@ void repeat_insertion(Window *w) {
     insert_repeat = 1;
     if (times <= 1 || !kf_copy(&repeated_keys, &insert_record)) return;
     if (repeated_keys.length == 0 && !insert_repeat_lines) return;
-    uint32_t recorded = insert_record.length;
     defer_redraws();
-    int32_t made = 0;
     uint32_t end = take_run(&repeated_keys, 0);
     size_t length = run_text.length;
-    if (!insert_repeat_lines && end == repeated_keys.length && length > 0 &&
-        run_goes_in_whole(w, gs_text(&run_text), length)) {
+    if (end < repeated_keys.length || !run_goes_in_whole(w, gs_text(&run_text), length)) {
+        // Keys that may do otherwise in another place (a Backspace that
+        // finds the start of the insertion, a blank at the margin) are
+        // recorded copy after copy, as each did, for '.' to type again.
+        copies_by_keys(w, times - 1);
+        end_deferred_redraws();
+        return;
+    }
+    // Plain keys do the same everywhere: the record keeps one copy.
+    uint32_t recorded = insert_record.length;
+    int32_t made = 0;
+    if (insert_repeat_lines) {
+        made = copies_by_keys(w, times - 1);
+    } else {
         // The run's text is kept apart: run_text is the copies' scratch.
         char16_t *one = dup_string(gs_text(&run_text));
         if (one) made = copies_on_line(w, one, length, times - 1);
         free_mem(one);
-    } else {
-        made = copies_by_keys(w, times - 1);
     }
     insert_record.length = recorded;
     end_deferred_redraws();

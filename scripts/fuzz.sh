@@ -29,10 +29,12 @@ for t in "${targets[@]}"; do
     pids+=($!)
 done
 
-# A key session or command lines may ask for work without end (a count of
-# four thousand million, a buffer doubled again and again) that only an
-# interrupt would stop: their time-outs are shown, and saved, but fail only
-# the file and pattern targets, whose every input must end in time.
+# Every input must end in time.  Work without end that a key session or
+# command lines may ask for (a count of four thousand million, a buffer
+# doubled again and again) is stopped by the targets themselves: an input
+# that has run two seconds finds the editor's interrupt raised and the rest
+# of it untyped (tests/fuzz/session.h).  So a time-out of any target is a
+# fault: a loop that no interrupt stops.
 failed=0
 for i in "${!targets[@]}"; do
     t=${targets[$i]}
@@ -41,9 +43,6 @@ for i in "${!targets[@]}"; do
     runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/found/$t.log" | grep -o '[0-9]*$' || true)
     if [ $status -eq 0 ]; then
         echo "fuzz $t: ${runs:-?} runs, no fault"
-    elif [ $status -eq 70 ] && { [ "$t" = keys ] || [ "$t" = ex ]; }; then
-        echo "fuzz $t: stopped at an input that ran past the time-out (not a failure):"
-        ls "build-fuzz/found/$t/"
     else
         failed=1
         echo "fuzz $t: FAULT (build-fuzz/found/$t.log)"

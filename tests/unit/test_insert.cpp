@@ -258,6 +258,9 @@ struct CountCase {
 // runs of characters go in whole, the other keys one by one.
 const CountCase count_cases[] = {
     {"copies with a Backspace among them", {u"z"}, "3iab<BS>c<Esc>", {u"acacacz"}, 5, u"ab\bcab\bcab\bc"},
+    // The first Backspace of '.' finds the start of its insertion, where the
+    // first of the copies it types again did not.
+    {"'.' after copies with a Backspace", {u"ww"}, "$9i<BS>x<Esc>0.", {u"xxw"}, 0, u"x\bx\bx\bx\bx\bx\bx\bx\bx"},
     {"copies with Delete among them", {u"123456"}, "3ix<Delete><Esc>", {u"xxx456"}, 2, u"xxx"},
     {"copies with a line break", {u"z"}, "2ia<CR>b<Esc>", {u"a", u"ba", u"bz"}, 0, u"a\nba\nb"},
     {"o copies, each on a line", {u"top"}, "3onew<Esc>", {u"top", u"new", u"new", u"new"}, 2, u"new\nnew\nnew"},
