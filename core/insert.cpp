@@ -140,9 +140,10 @@ int insert_typed(Window *w, int32_t key) {
 // A count on the insert command makes the insertion that many times in
 // all, as part of the same change.  The copies go in as the keys would put
 // them, but a run of keys that only put their characters in goes in as one
-// text, and all the copies of a run that is the whole insertion as one text
-// for the line: the work is what is inserted, and the screen is drawn once,
-// at the end.  A stop or a want of memory ends it after the last whole copy.
+// text, and the copies of a run that is the whole insertion go into the
+// line by pieces: the work is a few times what is inserted, and the screen
+// is drawn once, at the end.  A stop or a want of memory ends it after the
+// last whole copy.
 // When the keys are all plain the insert record keeps one copy, '.' types
 // the command with the count of copies made and the '<' buffer holds all
 // of them (typed_copies); other keys are recorded as each copy typed them.
@@ -229,7 +230,6 @@ bool insert_run(Window *w, const char16_t *text, size_t length) {
     return true;
 }
 
-// The keys of one copy, runs of plain keys as one text each.
 // The keys of one copy, runs of plain keys as one text each, recorded as
 // the keys recorded themselves when the record grows with the copies.
 void type_copy(Window *w) {
