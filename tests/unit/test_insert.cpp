@@ -333,6 +333,25 @@ TEST_F(CountedInsert, InterruptStopsTheCopies) {
     EXPECT_TRUE(lines()[1] == copies + u"cd");
 }
 
+bool refuse_large(size_t bytes) { return bytes >= (size_t{1} << 16); }
+
+// When the line can grow no more, the copies made stay, as one change.
+TEST_F(CountedInsert, WithoutMemoryKeepsTheCopiesMade) {
+    open_text({u"ab"});
+    type("100000ix");
+    heap_should_fail = refuse_large;
+    type("<Esc>");
+    heap_should_fail = nullptr;
+    EXPECT_EQ(input_state, STATE_NORMAL);
+    EXPECT_EQ(message_of(window), "Not enough memory!");
+    std::u16string made = lines()[0];
+    ASSERT_GT(made.size(), 4096u);
+    ASSERT_LT(made.size(), 100002u);
+    EXPECT_TRUE(made == times(u"x", made.size() - 2) + u"ab");
+    type("u");
+    EXPECT_EQ(lines(), std::vector<std::u16string>{u"ab"});
+}
+
 TEST_F(CountedInsert, InterruptStopsTheLines) {
     open_text({u"top"});
     type("2147483647onew");
