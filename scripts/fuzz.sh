@@ -7,6 +7,8 @@
 # (QOM_FUZZ_TRACE=1 prints the keys and commands it typed as a scenario).
 # The inputs each target has grown stay in build-fuzz/corpus/<target>/ for
 # the next run; the seeds in tests/fuzz/corpus/ are only read.
+# libFuzzer's own leak check (-detect_leaks) is off as LeakSanitizer is: it
+# would only run an input again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh fuzz
@@ -23,7 +25,7 @@ pids=()
 for t in "${targets[@]}"; do
     mkdir -p "build-fuzz/corpus/$t" "build-fuzz/found/$t"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        "build-fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -timeout_exitcode=70 -rss_limit_mb=2048 -max_len=4096 \
+        "build-fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -timeout_exitcode=70 -rss_limit_mb=2048 -max_len=4096 -detect_leaks=0 \
         -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/found/$t/" \
         "$PWD/build-fuzz/corpus/$t" "$PWD/tests/fuzz/corpus/$t" >"build-fuzz/found/$t.log" 2>&1 &
     pids+=($!)
@@ -32,7 +34,7 @@ done
 # Every input must end in time.  Work without end that a key session or
 # command lines may ask for (a count of four thousand million, a buffer
 # doubled again and again) is stopped by the targets themselves: an input
-# that has run two seconds finds the editor's interrupt raised and the rest
+# that has run a second finds the editor's interrupt raised and the rest
 # of it untyped (tests/fuzz/session.h).  So a time-out of any target is a
 # fault: a loop that no interrupt stops.
 failed=0

@@ -27,7 +27,7 @@ void session_stop_after(double seconds);
 // What the key and ex targets allow an input: well inside the time-out
 // scripts/fuzz.sh gives the fuzzer, with room for the command at work to
 // stop and the editor to be put away.
-constexpr double STOP_AFTER_SECONDS = 2;
+constexpr double STOP_AFTER_SECONDS = 1;
 // An ex command line (UTF-8) run as ":" runs it; false when it ended the
 // editor or the input's time is up.
 bool session_ex(const std::string &command);
