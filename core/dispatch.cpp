@@ -85,11 +85,17 @@ void before_key(int32_t key) {
         hold_screen(current_window->driver);
 }
 
+// Keys the editor types itself (a buffer executed, '.', a mapping) can be
+// many; now and then they look for a stop as a long command does.
+constexpr uint32_t KEYS_BETWEEN_LOOKS = 256;
+
 void drain_input_queue() {
     bool changed = false;
+    uint32_t handled = 0;
     for (int32_t key = next_input_key(); key >= 0; key = next_input_key()) {
         before_key(key);
         if (handle_key(key)) changed = true;
+        if (++handled % KEYS_BETWEEN_LOOKS == 0 && kf_has_unread(&input_queue)) interrupt_requested();
         // A stop ends all that the key set going: the rest of its mapping
         // or of the buffer it executes.  Keys typed after it are still in
         // the console, and come as keys of their own.

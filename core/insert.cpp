@@ -4,6 +4,8 @@
 // whole window, unless the line's height changed.
 #include "core/insert.h"
 
+#include <cstring>
+
 #include "console/keys.h"
 #include "core/input.h"
 #include "core/startup.h"
@@ -135,30 +137,227 @@ int insert_typed(Window *w, int32_t key) {
     return 1;
 }
 
-// A count on the insert command types the insertion again, key by key, as
-// part of the same change.  A count far beyond what anyone types is cut so
-// that the copies stay within a bound a key can afford.
-constexpr size_t MAX_REPEATED_KEYS = 20000;
-
+// A count on the insert command makes the insertion that many times in
+// all, as part of the same change.  The copies go in as the keys would put
+// them, but a run of keys that only put their characters in goes in as one
+// text, and the copies of a run that is the whole insertion go into the
+// line by pieces: the work is a few times what is inserted, and the screen
+// is drawn once, at the end.  A stop or a want of memory ends it after the
+// last whole copy.
+// When the keys are all plain the insert record keeps one copy, '.' types
+// the command with the count of copies made and the '<' buffer holds all
+// of them (typed_copies); other keys are recorded as each copy typed them.
 KeyFifo repeated_keys = {};
+GrowString run_text = {};
 
-void repeat_insertion() {
-    int32_t times = insert_repeat;
-    insert_repeat = 1;
-    if (times <= 1 || !kf_copy(&repeated_keys, &insert_record)) return;
-    size_t per_copy = repeated_keys.length + (insert_repeat_lines ? 1 : 0);
-    if (per_copy == 0) return;
-    size_t copies = static_cast<size_t>(times - 1);
-    if (copies * per_copy > MAX_REPEATED_KEYS) copies = MAX_REPEATED_KEYS / per_copy;
-    for (size_t r = 0; r < copies && input_state == STATE_INSERT; ++r) {
-        if (insert_repeat_lines) insert_key(CTRL_M);
-        for (uint32_t k = 0; k < repeated_keys.length && input_state == STATE_INSERT; ++k)
+// Units are put in and asked about a stop at least this many at a time.
+constexpr size_t FILL_STEP = 4096;
+constexpr size_t PIECES_PER_LINE = 16;
+
+struct CopyBlock {
+    char16_t *text; // room for filled units and a terminator
+    size_t filled;
+};
+// A line's length must stay within 32 bits, with room for its growth.
+constexpr int64_t LONGEST_LINE = INT32_MAX - 1024;
+
+// A key of the insertion that only puts its character in before the cursor
+// (with Ctrl-V before it when literal): the character, or -1.  A blank that
+// could break the line, a bracket that "showmatch" shows and the control
+// keys go through insert_key.
+int32_t plain_unit(int32_t key, bool literal) {
+    // A NUL would end the text it goes into.
+    if (is_key_code(key) || key <= 0 || key > 0xFFFF) return -1;
+    if (!literal) {
+        switch (key) {
+        case CTRL_A:
+        case CTRL_B:
+        case CTRL_D:
+        case CTRL_T:
+        case CTRL_H:
+        case KEY_DEL:
+        case CTRL_J:
+        case CTRL_M:
+        case CTRL_V:
+        case KEY_ESCAPE: return -1;
+        default: break;
+        }
+    }
+    if ((key == u' ' || key == u'\t') && param_value(P_WRAPMARGIN) != 0) return -1;
+    if ((key == u')' || key == u']' || key == u'}') && param_value(P_SHOWMATCH)) return -1;
+    return key;
+}
+
+// The keys from k on that only put characters in, as text in run_text;
+// answers where the run ends.  Pasted keys take another road (insert_key).
+uint32_t take_run(const KeyFifo *keys, uint32_t k) {
+    gs_clear(&run_text);
+    // A Ctrl-V already typed makes the next key literal, as insert_key knows.
+    if (insert_literal) return k;
+    while (k < keys->length && !key_pasted) {
+        bool literal = keys->keys[k] == CTRL_V && k + 1 < keys->length;
+        int32_t unit = plain_unit(keys->keys[literal ? k + 1 : k], literal);
+        if (unit < 0 || !gs_putc(&run_text, static_cast<char16_t>(unit))) break;
+        k += literal ? 2 : 1;
+    }
+    return k;
+}
+
+bool has_high_surrogate(const char16_t *text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (is_high_surrogate(text[i])) return true;
+    return false;
+}
+
+// Typed one at a time, a first half put in before a second half that the
+// line already holds would step the cursor over both.
+bool run_goes_in_whole(Window *w, const char16_t *text, size_t length) {
+    return !is_low_surrogate(w->cursor->line->text[w->cursor->index]) || !has_high_surrogate(text, length);
+}
+
+// The text goes in before the cursor, which moves past it, as the keys
+// typed one by one would leave them.  False when the line could not grow.
+bool insert_run(Window *w, const char16_t *text, size_t length) {
+    Position *c = w->cursor;
+    int32_t at = c->index;
+    uint32_t generation = text_generation;
+    replace_text(w, c->line, at, 0, text);
+    if (text_generation == generation) return false;
+    c->index = at + static_cast<int32_t>(length);
+    w->set_want_col = 1;
+    w->moved = 1;
+    redraw_cursor_line(w);
+    return true;
+}
+
+// The keys of one copy, runs of plain keys as one text each, recorded as
+// the keys recorded themselves when the record grows with the copies.
+void type_copy(Window *w) {
+    for (uint32_t k = 0; k < repeated_keys.length && input_state == STATE_INSERT;) {
+        uint32_t end = take_run(&repeated_keys, k);
+        size_t length = run_text.length;
+        if (end == k || !run_goes_in_whole(w, gs_text(&run_text), length) ||
+            !insert_run(w, gs_text(&run_text), length)) {
             insert_key(repeated_keys.keys[k]);
+            ++k;
+            continue;
+        }
+        kf_put_keys(&insert_record, repeated_keys.keys + k, end - k);
+        k = end;
     }
 }
 
+int32_t copies_by_keys(Window *w, int32_t wanted) {
+    int32_t made = 0;
+    while (made < wanted && input_state == STATE_INSERT && !interrupt_requested()) {
+        if (insert_repeat_lines) insert_key(CTRL_M);
+        type_copy(w);
+        if (input_state == STATE_INSERT) ++made;
+    }
+    return made;
+}
+
+// A block of whole copies, at least wanted units long when it can grow so:
+// what it already holds is copied onto its end until it is.
+bool fill_copies(CopyBlock *b, const char16_t *one, size_t length, size_t wanted) {
+    if (b->filled >= wanted) return true;
+    wanted = (wanted + length - 1) / length * length;
+    auto *more = static_cast<char16_t *>(heap_realloc(b->text, (wanted + 1) * sizeof(char16_t)));
+    if (!more) return false;
+    b->text = more;
+    if (b->filled == 0) {
+        std::memcpy(b->text, one, length * sizeof(char16_t));
+        b->filled = length;
+    }
+    while (b->filled < wanted) {
+        size_t step = b->filled < wanted - b->filled ? b->filled : wanted - b->filled;
+        std::memcpy(b->text + b->filled, b->text, step * sizeof(char16_t));
+        b->filled += step;
+    }
+    return true;
+}
+
+// The copies of a one-line insertion go into the line a piece at a time,
+// each piece a sixteenth of the line (so that making the line costs a few
+// times its length) and the line's measure kept up to date after each, so
+// that a stop finds only the last piece to lay out.  Answers the copies made.
+int32_t copies_on_line(Window *w, const char16_t *one, size_t length, int32_t wanted) {
+    size_t line_length = wstr_len(w->cursor->line->text);
+    int64_t room = (LONGEST_LINE - static_cast<int64_t>(line_length)) / static_cast<int64_t>(length);
+    size_t copies = static_cast<size_t>(wanted < room ? wanted : room > 0 ? room : 0);
+    bool short_of_memory = copies < static_cast<size_t>(wanted);
+    CopyBlock block = {nullptr, 0};
+    size_t made = 0;
+    while (made < copies && !interrupt_requested()) {
+        size_t piece = line_length / PIECES_PER_LINE > FILL_STEP ? line_length / PIECES_PER_LINE : FILL_STEP;
+        size_t n = piece / length > 0 ? piece / length : 1;
+        if (n > copies - made) n = copies - made;
+        if (!fill_copies(&block, one, length, n * length)) {
+            short_of_memory = true;
+            break;
+        }
+        char16_t kept = block.text[n * length];
+        block.text[n * length] = 0;
+        bool in = insert_run(w, block.text, n * length);
+        block.text[n * length] = kept;
+        if (!in) break; // the line could not grow, and has said so
+        made += n;
+        line_length += n * length;
+    }
+    free_mem(block.text);
+    if (short_of_memory && !interrupted) show_error(w, u"Not enough memory!");
+    return static_cast<int32_t>(made);
+}
+
+// '.' makes the insertion as many times: the command is recorded with the count.
+void record_count(int32_t times) {
+    GrowString digits = {};
+    KeyFifo keys = {};
+    gs_format(&digits, u"%ld", times);
+    if (kf_put_text(&keys, gs_text(&digits)) &&
+        kf_put_keys(&keys, repeat_text.keys + repeat_text.read_pos, repeat_text.length - repeat_text.read_pos))
+        kf_copy(&repeat_text, &keys);
+    gs_free(&digits);
+    kf_free(&keys);
+}
+
+void repeat_insertion(Window *w) {
+    int32_t times = insert_repeat;
+    insert_repeat = 1;
+    if (times <= 1 || !kf_copy(&repeated_keys, &insert_record)) return;
+    if (repeated_keys.length == 0 && !insert_repeat_lines) return;
+    defer_redraws();
+    uint32_t end = take_run(&repeated_keys, 0);
+    size_t length = run_text.length;
+    if (end < repeated_keys.length || !run_goes_in_whole(w, gs_text(&run_text), length)) {
+        // Keys that may do otherwise in another place (a Backspace that
+        // finds the start of the insertion, a blank at the margin) are
+        // recorded copy after copy, as each did, for '.' to type again.
+        copies_by_keys(w, times - 1);
+        end_deferred_redraws();
+        return;
+    }
+    // Plain keys do the same everywhere: the record keeps one copy.
+    uint32_t recorded = insert_record.length;
+    int32_t made = 0;
+    if (insert_repeat_lines) {
+        made = copies_by_keys(w, times - 1);
+    } else {
+        // The run's text is kept apart: run_text is the copies' scratch.
+        char16_t *one = dup_string(gs_text(&run_text));
+        if (one) made = copies_on_line(w, one, length, times - 1);
+        free_mem(one);
+    }
+    insert_record.length = recorded;
+    end_deferred_redraws();
+    if (made == 0) return;
+    typed_copies = made + 1;
+    typed_copies_on_lines = insert_repeat_lines;
+    record_count(made + 1);
+}
+
 int leave_insert(Window *w) {
-    repeat_insertion();
+    repeat_insertion(w);
     w->set_want_col = 1;
     Position *c = w->cursor;
     if (new_line_indent > 0 && c->index == new_line_indent && c->line->text[c->index] == 0) {
@@ -247,6 +446,7 @@ bool insert_repeat_lines = false;
 void reset_insert_state() {
     insert_start = {nullptr, 0};
     kf_free(&repeated_keys);
+    gs_free(&run_text);
     insert_literal = 0;
     insert_name_next = 0;
     insert_repeat = 1;

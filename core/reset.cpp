@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "display/layout.h"
 #include "display/message.h"
+#include "display/screen.h"
 #include "display/windows.h"
 #include "ex/ex.h"
 #include "files/fileerror.h"
@@ -38,6 +39,7 @@ void reset_display_state() {
     reset_cmdline_state();
     reset_pager_state();
     reset_layout_cache();
+    reset_screen_state();
 }
 
 void reset_command_state() {

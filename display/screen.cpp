@@ -370,7 +370,60 @@ void update_rows(ScreenDriver *d, int start, int count) {
     d->flush(d);
 }
 
+namespace {
+
+bool deferred = false;
+
+// What build_window_rows leaves in the window's bottom, found by the
+// measures alone: the first line from the top that is not shown whole.
+void follow_bottom(Window *w) {
+    if (w->rows < 2) return;
+    Line *line = w->top;
+    if (line && tall_view_skip(w) >= 0) {
+        w->bottom = line;
+        return;
+    }
+    Line *tail = w->buffer->tail;
+    int row = w->first_row;
+    while (line && row < w->last_row && line != tail) {
+        row += line_rows(w, line);
+        if (row > w->last_row) break;
+        line = line_next(line);
+    }
+    w->bottom = line;
+}
+
+void follow_buffer_bottoms(Buffer *buffer) {
+    Window *w = current_window;
+    do {
+        if (w->buffer == buffer) follow_bottom(w);
+        w = next_window(w);
+    } while (w != current_window);
+}
+
+// While redraws wait, the cursor line is measured as a redraw would build
+// it: a change of its height is what makes a redraw build every window.
+void follow_cursor_line(Window *w) {
+    if (w->rows < 2) return;
+    if (tall_view_skip(w) >= 0 || line_rows(w, w->cursor->line) != w->cursor_rows) follow_buffer_bottoms(w->buffer);
+}
+
+} // namespace
+
+void defer_redraws() { deferred = true; }
+
+void end_deferred_redraws() {
+    if (!deferred) return;
+    deferred = false;
+    if (current_buffer) redraw_buffer_windows(current_buffer);
+}
+
+bool redraws_deferred() { return deferred; }
+
+void reset_screen_state() { deferred = false; }
+
 void redraw_cursor_line(Window *w) {
+    if (deferred) return follow_cursor_line(w);
     if (w->rows < 2) return;
     Line *line = w->cursor->line;
     if (tall_view_skip(w) >= 0) {
@@ -389,6 +442,7 @@ void redraw_cursor_line(Window *w) {
 }
 
 void redraw_window(Window *w) {
+    if (deferred) return follow_bottom(w);
     if (w->rows < 2) return;
     build_window_rows(w);
     update_rows(w->driver, w->first_row, static_cast<int>(w->rows));
@@ -397,6 +451,13 @@ void redraw_window(Window *w) {
 void redraw_all() {
     Window *w = current_window;
     if (!w) return;
+    if (deferred) {
+        do {
+            follow_bottom(w);
+            w = next_window(w);
+        } while (w != current_window);
+        return;
+    }
     do {
         if (w->rows >= 2) build_window_rows(w);
         if (w->rows >= 1) build_status_row(w);
@@ -419,7 +480,7 @@ void clear_screen(Window *w) {
 }
 
 void insert_rows(Window *w, int r, int n) {
-    if (!may_scroll(w, r, n)) return;
+    if (deferred || !may_scroll(w, r, n)) return;
     int a = w->first_row + r;
     if (!scroll_console(w, a, -n)) return;
     for (int i = w->last_row - 1; i >= a + n; i--) swap_actual(i, i - n);
@@ -427,7 +488,7 @@ void insert_rows(Window *w, int r, int n) {
 }
 
 void delete_rows(Window *w, int r, int n) {
-    if (!may_scroll(w, r, n)) return;
+    if (deferred || !may_scroll(w, r, n)) return;
     int a = w->first_row + r;
     if (!scroll_console(w, a, n)) return;
     for (int i = a; i + n < w->last_row; i++) swap_actual(i, i + n);
@@ -436,7 +497,7 @@ void delete_rows(Window *w, int r, int n) {
 
 void insert_char_on_screen(Window *w, char16_t ch) {
     ScreenDriver *d = w->driver;
-    if (!(message_state & MS_UPDATE) || !d->insert_text) return;
+    if (deferred || !(message_state & MS_UPDATE) || !d->insert_text) return;
     const char16_t *text = w->cursor->line->text;
     int index = w->cursor->index;
     if (!text[index] || !text[index + 1]) return;
@@ -462,7 +523,7 @@ void insert_char_on_screen(Window *w, char16_t ch) {
 }
 
 void place_cursor(Window *w) {
-    if (!(message_state & MS_UPDATE)) return;
+    if (deferred || !(message_state & MS_UPDATE)) return;
     ScreenDriver *d = w->driver;
     d->move_cursor(d, w->first_row + w->cursor_row, w->cursor_col);
     d->flush(d);

@@ -47,3 +47,13 @@ void insert_rows(Window *window, int row, int n);
 void delete_rows(Window *window, int row, int n);
 void insert_char_on_screen(Window *window, char16_t ch);
 void place_cursor(Window *window);
+
+// A long run of edits that draws once at its end (a repeated insertion):
+// until end_deferred_redraws, the redraws build and send nothing and the
+// console's rows are not moved, but every window's bottom still follows the
+// measures as the redraws would have left it, so that the view moves as it
+// would have; the end redraws the current buffer's windows.
+void defer_redraws();
+void end_deferred_redraws();
+bool redraws_deferred();
+void reset_screen_state();

@@ -7,6 +7,8 @@
 # (QOM_FUZZ_TRACE=1 prints the keys and commands it typed as a scenario).
 # The inputs each target has grown stay in build-fuzz/corpus/<target>/ for
 # the next run; the seeds in tests/fuzz/corpus/ are only read.
+# libFuzzer's own leak check (-detect_leaks) is off as LeakSanitizer is: it
+# would only run an input again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh fuzz
@@ -23,16 +25,18 @@ pids=()
 for t in "${targets[@]}"; do
     mkdir -p "build-fuzz/corpus/$t" "build-fuzz/found/$t"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        "build-fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -timeout_exitcode=70 -rss_limit_mb=2048 -max_len=4096 \
+        "build-fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -timeout_exitcode=70 -rss_limit_mb=2048 -max_len=4096 -detect_leaks=0 \
         -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/found/$t/" \
         "$PWD/build-fuzz/corpus/$t" "$PWD/tests/fuzz/corpus/$t" >"build-fuzz/found/$t.log" 2>&1 &
     pids+=($!)
 done
 
-# A key session or command lines may ask for work without end (a count of
-# four thousand million, a buffer doubled again and again) that only an
-# interrupt would stop: their time-outs are shown, and saved, but fail only
-# the file and pattern targets, whose every input must end in time.
+# Every input must end in time.  Work without end that a key session or
+# command lines may ask for (a count of four thousand million, a buffer
+# doubled again and again) is stopped by the targets themselves: an input
+# that has run a second finds the editor's interrupt raised and the rest
+# of it untyped (tests/fuzz/session.h).  So a time-out of any target is a
+# fault: a loop that no interrupt stops.
 failed=0
 for i in "${!targets[@]}"; do
     t=${targets[$i]}
@@ -41,9 +45,6 @@ for i in "${!targets[@]}"; do
     runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/found/$t.log" | grep -o '[0-9]*$' || true)
     if [ $status -eq 0 ]; then
         echo "fuzz $t: ${runs:-?} runs, no fault"
-    elif [ $status -eq 70 ] && { [ "$t" = keys ] || [ "$t" = ex ]; }; then
-        echo "fuzz $t: stopped at an input that ran past the time-out (not a failure):"
-        ls "build-fuzz/found/$t/"
     else
         failed=1
         echo "fuzz $t: FAULT (build-fuzz/found/$t.log)"

@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string text =
         "first line\n\tsecond (line) with [brackets]\n\nthird \xc3\xa9\xe4\xb8\xad \\ end\nfourth\nfifth\n";
+    session_stop_after(STOP_AFTER_SECONDS);
     sandbox_allow_writes(true);
     if (!session_start(12, 50, {{"f", text}, {"g", "other\nfile\n"}, {"tags", "main\tf\t/third/\n"}}, {"f"})) return 0;
     sandbox_allow_writes(false);

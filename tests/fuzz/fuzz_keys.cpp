@@ -134,6 +134,7 @@ void push_text(std::vector<int32_t> *keys, const char *text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    session_stop_after(STOP_AFTER_SECONDS);
     set_up_decoder(size > 0 && (data[0] & 1));
     decode(data, size, nullptr);
 

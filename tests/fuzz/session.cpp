@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "console/keys.h"
@@ -23,6 +24,7 @@
 namespace {
 
 bool started = false;
+double stop_after = -1;
 
 // With QOM_FUZZ_TRACE set, each input is printed as a scenario
 // (tests/harness/scenario.cpp) that types the same, for turning a find
@@ -85,6 +87,32 @@ void settle(void *) {
     dispatch_event(InputEvent{EVENT_TIMEOUT, 0});
 }
 
+// The editor under a fuzzer has the memory of a small machine: a block
+// that would take the process past it cannot be had, and the editor says
+// "Not enough memory!" long before the fuzzer's own limit (scripts/fuzz.sh)
+// would count the input a fault.  Only blocks of some size are weighed, as
+// what the process holds is read from the system.
+constexpr size_t MEMORY_BUDGET = size_t{1} << 30;
+constexpr size_t WEIGHED_BLOCK = size_t{1} << 16;
+
+size_t resident_bytes() {
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long size = 0, resident = 0;
+    int read = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+bool beyond_budget(size_t bytes) { return bytes >= WEIGHED_BLOCK && resident_bytes() + bytes > MEMORY_BUDGET; }
+
+// The input has run out of its time: nothing more of it is typed.
+bool out_of_time() {
+    if (!mem_interrupt_due()) return false;
+    if (tracing()) std::printf("# the input ran out of its time here\n");
+    return true;
+}
+
 // The windows and buffers the last input left; the next start puts back
 // the rest of what a fresh editor has (its maps, registers and patterns).
 void forget_last_editor() {
@@ -111,14 +139,21 @@ bool session_start(int rows, int columns, const FuzzFiles &files, const std::vec
         }
     }
     mem_screen_reset(mem_screen, rows, columns);
+    mem_interrupt_after(stop_after);
     StartCall call;
     call.storage.push_back(u"qom");
     for (const std::string &a : args)
         call.storage.push_back(session_text(reinterpret_cast<const uint8_t *>(a.data()), a.size()));
-    return sandbox_run(start, &call);
+    // The start puts back a heap that never fails.
+    bool running = sandbox_run(start, &call);
+    heap_should_fail = beyond_budget;
+    return running;
 }
 
+void session_stop_after(double seconds) { stop_after = seconds; }
+
 bool session_ex(const std::string &command) {
+    if (out_of_time()) return false;
     // A listing may wait at its prompt; the user ends it before the next
     // command, which could change the lines it still shows.
     if (input_state != STATE_NORMAL && !session_settle()) return false;
@@ -128,6 +163,7 @@ bool session_ex(const std::string &command) {
 }
 
 bool session_keys(const std::vector<int32_t> &keys) {
+    if (out_of_time()) return false;
     if (tracing()) std::printf("keys: %s\n", keys_text(keys).c_str());
     return sandbox_run(run_keys, const_cast<std::vector<int32_t> *>(&keys));
 }
@@ -135,6 +171,7 @@ bool session_keys(const std::vector<int32_t> &keys) {
 bool session_settle() { return sandbox_run(settle, nullptr); }
 
 bool session_resize(int rows, int columns) {
+    if (out_of_time()) return false;
     if (tracing()) std::printf("resize: %dx%d\n", columns, rows);
     mem_screen->height = rows < MEM_MAX_ROWS ? rows : MEM_MAX_ROWS;
     mem_screen->width = columns < MEM_MAX_COLUMNS ? columns : MEM_MAX_COLUMNS;

@@ -1,5 +1,6 @@
 #include "tests/harness/memconsole.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,7 @@ int32_t mem_take_typed_key() {
 }
 
 void mem_screen_reset(MemScreen *s, int height, int width) {
+    mem_interrupt_after(-1);
     typed_ahead.clear();
     typed_taken = 0;
     looks_to_chosen_interrupt = 0;
@@ -224,8 +226,23 @@ int looks_at_interrupt = 0;
 
 void mem_interrupt_at_look(int looks) { looks_to_chosen_interrupt = looks; }
 
+namespace {
+bool stop_set = false;
+std::chrono::steady_clock::time_point stop_at;
+} // namespace
+
+void mem_interrupt_after(double seconds) {
+    stop_set = seconds >= 0;
+    if (stop_set)
+        stop_at = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
+}
+
+bool mem_interrupt_due() { return stop_set && std::chrono::steady_clock::now() >= stop_at; }
+
 bool ConsoleInterruptPending() {
     if (looks_to_chosen_interrupt > 0 && --looks_to_chosen_interrupt == 0) return true;
+    if (mem_interrupt_due()) return true;
     for (size_t i = typed_taken; i < typed_ahead.size(); i++) {
         if (typed_ahead[i] != 3) continue;
         if (++looks_at_interrupt < LOOKS_BEFORE_SEEN) return false;

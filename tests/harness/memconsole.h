@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-constexpr int MEM_MAX_ROWS = 100;
-constexpr int MEM_MAX_COLUMNS = 256;
+constexpr int MEM_MAX_ROWS = 256;
+constexpr int MEM_MAX_COLUMNS = 512;
 constexpr int MEM_TEXT_MAX = 65536;
 
 struct MemScreen {
@@ -44,6 +44,14 @@ int32_t mem_take_typed_key();
 // the next), whatever is typed ahead, so that a test stops a long command
 // at the step it chooses; 0 takes it away.
 void mem_interrupt_at_look(int looks);
+
+// A stop by the clock: once this many seconds have passed, every look for
+// an interrupt finds one, until the stop is called off (a negative time) or
+// the screen is reset.  A benchmark's Ctrl-C at a known moment, and a fuzz
+// input's time running out.
+void mem_interrupt_after(double seconds);
+// Whether that time has come.
+bool mem_interrupt_due();
 
 // Where the console draws; points at a static screen unless a test moves it.
 extern MemScreen *mem_screen;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/keys.h"
 #include "core/insert.h"
 #include "display/screen.h"
 #include "normal/normal.h"
@@ -210,6 +211,162 @@ TEST_F(Insert, EnterWithoutMemoryReturnsToNormalMode) {
     EXPECT_EQ(input_state, STATE_NORMAL);
     EXPECT_EQ(lines(), std::vector<std::u16string>{long_line + u"x"});
     EXPECT_EQ(std::u16string(gs_text(&window->message)), u"No buffer space - returning to command mode");
+}
+
+} // namespace
+
+namespace {
+
+class CountedInsert : public WindowTest {
+  protected:
+    void SetUp() override { open_screen(12, 40); }
+
+    void open_text(const std::vector<std::u16string> &lines) {
+        Buffer *b = make_buffer(lines);
+        show(b);
+        set_cursor(window, b->first, 0);
+    }
+
+    std::u16string last_insert() const {
+        const YankBuffer *y = yank_lookup(u'<');
+        return y->type == YANK_CHARS && y->first_text ? std::u16string(y->first_text) : std::u16string(u"(none)");
+    }
+
+    // A Ctrl-C typed while the next keys are handled.
+    void ctrl_c_ahead() {
+        const int32_t ctrl_c = CTRL_C;
+        mem_type_ahead(&ctrl_c, 1);
+    }
+
+    static std::u16string times(const std::u16string &s, size_t n) {
+        std::u16string out;
+        for (size_t i = 0; i < n; ++i) out += s;
+        return out;
+    }
+};
+
+struct CountCase {
+    const char *what;
+    std::vector<std::u16string> before;
+    const char *keys;
+    std::vector<std::u16string> after;
+    int32_t cursor_index;
+    std::u16string recorded; // what '<' holds
+};
+
+// What the copies leave is what the keys typed that many times leave: the
+// runs of characters go in whole, the other keys one by one.
+const CountCase count_cases[] = {
+    {"copies with a Backspace among them", {u"z"}, "3iab<BS>c<Esc>", {u"acacacz"}, 5, u"ab\bcab\bcab\bc"},
+    // The first Backspace of '.' finds the start of its insertion, where the
+    // first of the copies it types again did not.
+    {"'.' after copies with a Backspace", {u"ww"}, "$9i<BS>x<Esc>0.", {u"xxw"}, 0, u"x\bx\bx\bx\bx\bx\bx\bx\bx"},
+    {"copies with Delete among them", {u"123456"}, "3ix<Delete><Esc>", {u"xxx456"}, 2, u"xxx"},
+    {"copies with a line break", {u"z"}, "2ia<CR>b<Esc>", {u"a", u"ba", u"bz"}, 0, u"a\nba\nb"},
+    {"o copies, each on a line", {u"top"}, "3onew<Esc>", {u"top", u"new", u"new", u"new"}, 2, u"new\nnew\nnew"},
+    {"o copies of nothing", {u"top"}, "3o<Esc>", {u"top", u"", u"", u""}, 0, u"\n\n"},
+    {"a first half typed before a second half already there",
+     {u"\xDC00"},
+     "3i\xED\xA0\x80<Esc>",
+     {u"\xD800\xDC00\xD800\xD800"},
+     3,
+     u"\xD800\xD800\xD800"},
+    {"a blank at the margin breaks each copy", {u""}, ":set wm=36<CR>3Aab <Esc>", {u"ab ab", u"ab "}, 2, u"ab ab ab "},
+    {"a bracket that showmatch shows", {u"(("}, ":set sm<CR>$3a)<Esc>", {u"(()))"}, 4, u")))"},
+    {"Ctrl-V before a control character",
+     {u""},
+     "3i<C-v><C-a><Esc>",
+     {u"\x01\x01\x01"},
+     2,
+     u"\x16\x01\x16\x01\x16\x01"},
+};
+
+TEST_F(CountedInsert, CopiesLeaveWhatTheKeysTypedAgainLeave) {
+    for (const CountCase &c : count_cases) {
+        SCOPED_TRACE(c.what);
+        open_text(c.before);
+        type(c.keys);
+        EXPECT_EQ(input_state, STATE_NORMAL);
+        EXPECT_EQ(lines(), c.after);
+        EXPECT_EQ(window->cursor->index, c.cursor_index);
+        EXPECT_EQ(last_insert(), c.recorded);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A count does what it says, however large: no copy is left out.
+TEST_F(CountedInsert, LargeCountMakesEveryCopy) {
+    open_text({u"ab", u"cd"});
+    type("30000ix<Esc>");
+    std::u16string copies = times(u"x", 30000);
+    EXPECT_TRUE(lines() == (std::vector<std::u16string>{copies + u"ab", u"cd"}));
+    EXPECT_EQ(window->cursor->index, 29999);
+    EXPECT_TRUE(last_insert() == copies);
+    // '.' makes as many again, and one u takes them back.
+    type("j0.");
+    EXPECT_TRUE(lines() == (std::vector<std::u16string>{copies + u"ab", copies + u"cd"}));
+    type("u");
+    EXPECT_TRUE(lines() == (std::vector<std::u16string>{copies + u"ab", u"cd"}));
+}
+
+// An interrupt stops the copies part way: what was made is one change, and
+// '.' makes as many again.  It comes at a moment, as the copies of a line
+// go in by pieces that grow with it.
+TEST_F(CountedInsert, InterruptStopsTheCopies) {
+    open_text({u"ab", u"cd"});
+    type("2147483647ix");
+    mem_interrupt_after(0.05);
+    type("<Esc>");
+    mem_interrupt_after(-1);
+    EXPECT_EQ(input_state, STATE_NORMAL);
+    EXPECT_EQ(message_of(window), "Interrupted");
+    std::u16string made = lines()[0];
+    ASSERT_GT(made.size(), 30000u);
+    ASSERT_LT(made.size(), 1u << 30);
+    std::u16string copies = times(u"x", made.size() - 2);
+    EXPECT_TRUE(made == copies + u"ab");
+    EXPECT_TRUE(last_insert() == copies);
+    type("u");
+    EXPECT_EQ(lines(), (std::vector<std::u16string>{u"ab", u"cd"}));
+    type("j0.");
+    EXPECT_TRUE(lines()[1] == copies + u"cd");
+}
+
+bool refuse_large(size_t bytes) { return bytes >= (size_t{1} << 16); }
+
+// When the line can grow no more, the copies made stay, as one change.
+TEST_F(CountedInsert, WithoutMemoryKeepsTheCopiesMade) {
+    open_text({u"ab"});
+    type("100000ix");
+    heap_should_fail = refuse_large;
+    type("<Esc>");
+    heap_should_fail = nullptr;
+    EXPECT_EQ(input_state, STATE_NORMAL);
+    EXPECT_EQ(message_of(window), "Not enough memory!");
+    std::u16string made = lines()[0];
+    ASSERT_GT(made.size(), 4096u);
+    ASSERT_LT(made.size(), 100002u);
+    EXPECT_TRUE(made == times(u"x", made.size() - 2) + u"ab");
+    type("u");
+    EXPECT_EQ(lines(), std::vector<std::u16string>{u"ab"});
+}
+
+TEST_F(CountedInsert, InterruptStopsTheLines) {
+    open_text({u"top"});
+    type("2147483647onew");
+    ctrl_c_ahead();
+    type("<Esc>");
+    EXPECT_EQ(message_of(window), "Interrupted");
+    std::vector<std::u16string> made = lines();
+    ASSERT_GT(made.size(), 100u);
+    ASSERT_LT(made.size(), 1u << 30);
+    for (size_t i = 1; i < made.size(); ++i) ASSERT_EQ(made[i], u"new") << "line " << i + 1;
+    // The screen shows the last lines made, the cursor on the last.
+    EXPECT_EQ(line_number(window->cursor->line), made.size());
+    EXPECT_EQ(row(window->cursor_row), "new");
+    type("u");
+    EXPECT_EQ(lines(), std::vector<std::u16string>{u"top"});
 }
 
 } // namespace
