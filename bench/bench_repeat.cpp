@@ -72,7 +72,7 @@ int main() {
     std::printf("counted insertions on a screen of %d rows of %d columns\n", ROWS, COLUMNS);
     for (long long n : {1000LL, 20000LL, 100000LL, 1000000LL, 10000000LL}) counted("i<Tab>", "i\t", n);
     for (long long n : {1000LL, 20000LL, 100000LL, 1000000LL}) counted("onew", "onew", n);
-    for (double after : {0.05, 0.2}) {
+    for (double after : {0.05, 0.2, 1.0, 3.0}) {
         stopped("i<Tab>", "i\t", after);
         stopped("onew", "onew", after);
     }

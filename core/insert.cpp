@@ -144,15 +144,19 @@ int insert_typed(Window *w, int32_t key) {
 // line by pieces: the work is a few times what is inserted, and the screen
 // is drawn once, at the end.  A stop or a want of memory ends it after the
 // last whole copy.
-// When the keys are all plain the insert record keeps one copy, '.' types
-// the command with the count of copies made and the '<' buffer holds all
-// of them (typed_copies); other keys are recorded as each copy typed them.
+// When the keys are all plain the insert record keeps one copy and '.'
+// types the command with the count of copies made; other keys are recorded
+// as each copy typed them.  Either way the '<' buffer holds one copy
+// (typed_once), as what was typed.
 KeyFifo repeated_keys = {};
 GrowString run_text = {};
 
 // Units are put in and asked about a stop at least this many at a time.
 constexpr size_t FILL_STEP = 4096;
 constexpr size_t PIECES_PER_LINE = 16;
+// ...and at most this many, so that a stop is answered as soon on a line of
+// a billion units as on one of a million.
+constexpr size_t LARGEST_PIECE = 1 << 20;
 
 struct CopyBlock {
     char16_t *text; // room for filled units and a terminator
@@ -290,6 +294,7 @@ int32_t copies_on_line(Window *w, const char16_t *one, size_t length, int32_t wa
     size_t made = 0;
     while (made < copies && !interrupt_requested()) {
         size_t piece = line_length / PIECES_PER_LINE > FILL_STEP ? line_length / PIECES_PER_LINE : FILL_STEP;
+        if (piece > LARGEST_PIECE) piece = LARGEST_PIECE;
         size_t n = piece / length > 0 ? piece / length : 1;
         if (n > copies - made) n = copies - made;
         if (!fill_copies(&block, one, length, n * length)) {
@@ -333,8 +338,10 @@ void repeat_insertion(Window *w) {
         // Keys that may do otherwise in another place (a Backspace that
         // finds the start of the insertion, a blank at the margin) are
         // recorded copy after copy, as each did, for '.' to type again.
+        uint32_t one_copy = insert_record.length - insert_record.read_pos;
         copies_by_keys(w, times - 1);
         end_deferred_redraws();
+        typed_once = one_copy;
         return;
     }
     // Plain keys do the same everywhere: the record keeps one copy.
@@ -351,8 +358,7 @@ void repeat_insertion(Window *w) {
     insert_record.length = recorded;
     end_deferred_redraws();
     if (made == 0) return;
-    typed_copies = made + 1;
-    typed_copies_on_lines = insert_repeat_lines;
+    typed_once = recorded - insert_record.read_pos;
     record_count(made + 1);
 }
 

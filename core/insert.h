@@ -18,11 +18,10 @@ extern Position insert_start;
 // and whether each further copy goes on a line of its own (o and O).
 extern int32_t insert_repeat;
 extern bool insert_repeat_lines;
-// The insert record stands for this many copies of its keys (a counted
-// insertion keeps one), each after the first on a line of its own when
-// typed_copies_on_lines is set: the '<' buffer gets them all.
-extern int32_t typed_copies;
-extern bool typed_copies_on_lines;
+// How many keys of the insert record make the first copy of a counted
+// insertion, 0 when the record is one insertion: the '<' buffer gets that
+// one copy.
+extern uint32_t typed_once;
 
 // The caller has opened the change group.  With from_line_start, Backspace
 // may erase back to the start of the line.

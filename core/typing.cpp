@@ -21,8 +21,7 @@
 
 KeyFifo insert_record = {};
 KeyFifo last_insertion = {};
-int32_t typed_copies = 1;
-bool typed_copies_on_lines = false;
+uint32_t typed_once = 0;
 
 namespace {
 
@@ -48,8 +47,7 @@ void reset_typing_records() {
     kf_free(&insert_record);
     kf_free(&last_insertion);
     gs_free(&typed_text);
-    typed_copies = 1;
-    typed_copies_on_lines = false;
+    typed_once = 0;
 }
 
 bool typed_buffer_key(Window *w, int32_t key, bool literal, uint32_t *name_next) {
@@ -77,37 +75,17 @@ void settle_cursor(Window *w) {
 
 // The text of every copy of a counted insertion, in one block; the copy
 // alone when there is no memory for them all.
-void store_copies(const char16_t *one, size_t length) {
-    size_t between = typed_copies_on_lines ? 1 : 0;
-    size_t copies = static_cast<size_t>(typed_copies);
-    size_t total = copies * length + (copies - 1) * between;
-    char16_t *block = alloc_wchars(total + 1);
-    if (!block) {
-        yank_store_text(u'<', one, false);
-        return;
-    }
-    for (size_t at = 0, k = 0; k < copies; ++k) {
-        if (k > 0 && between) block[at++] = u'\n';
-        std::memcpy(block + at, one, length * sizeof(char16_t));
-        at += length;
-    }
-    block[total] = 0;
-    yank_store_text(u'<', block, false);
-    free_mem(block);
-}
-
-// The '<' buffer holds what was typed as text, which is what Ctrl-A and a
-// put give back; '.' types the keys themselves, Delete and Insert among them.
+// The '<' buffer holds what was typed as text, once, however many copies a
+// count made of it: that is what Ctrl-A and a put give back; '.' types the
+// keys themselves, Delete and Insert among them, and the count.
 void store_typing() {
     gs_clear(&typed_text);
-    for (uint32_t k = insert_record.read_pos; k < insert_record.length; ++k)
+    uint32_t end = insert_record.length;
+    if (typed_once > 0 && insert_record.read_pos + typed_once < end) end = insert_record.read_pos + typed_once;
+    for (uint32_t k = insert_record.read_pos; k < end; ++k)
         if (!is_key_code(insert_record.keys[k])) gs_putc(&typed_text, static_cast<char16_t>(insert_record.keys[k]));
-    if (typed_copies > 1)
-        store_copies(gs_text(&typed_text), typed_text.length - typed_text.read_pos);
-    else
-        yank_store_text(u'<', gs_text(&typed_text), false);
-    typed_copies = 1;
-    typed_copies_on_lines = false;
+    yank_store_text(u'<', gs_text(&typed_text), false);
+    typed_once = 0;
     kf_copy(&last_insertion, &insert_record);
     kf_clear(&insert_record);
 }

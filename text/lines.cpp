@@ -150,7 +150,11 @@ bool grow_line(Line *line, int32_t extra) {
 
 bool grow_line_of(Line *line, int32_t length, int32_t extra) {
     if (line_capacity(line) >= length + extra + 1) return true;
-    int32_t size = length + extra + 1 + LINE_SLACK;
+    // A line that keeps growing gets room in proportion to its length, so
+    // that its growth costs what is added, not its length again each time.
+    int64_t wanted = static_cast<int64_t>(length) + extra + 1;
+    int64_t slack = wanted / 8 > LINE_SLACK ? wanted / 8 : LINE_SLACK;
+    int32_t size = static_cast<int32_t>(wanted + slack > INT32_MAX ? wanted : wanted + slack);
     char16_t *text = heap_text(size);
     if (!text) return false;
     std::memcpy(text, line->text, (static_cast<size_t>(length) + 1) * sizeof(char16_t));

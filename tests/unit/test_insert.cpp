@@ -251,34 +251,29 @@ struct CountCase {
     const char *keys;
     std::vector<std::u16string> after;
     int32_t cursor_index;
-    std::u16string recorded; // what '<' holds
+    std::u16string recorded; // what '<' holds: one copy, as typed
 };
 
 // What the copies leave is what the keys typed that many times leave: the
 // runs of characters go in whole, the other keys one by one.
 const CountCase count_cases[] = {
-    {"copies with a Backspace among them", {u"z"}, "3iab<BS>c<Esc>", {u"acacacz"}, 5, u"ab\bcab\bcab\bc"},
+    {"copies with a Backspace among them", {u"z"}, "3iab<BS>c<Esc>", {u"acacacz"}, 5, u"ab\bc"},
     // The first Backspace of '.' finds the start of its insertion, where the
     // first of the copies it types again did not.
     {"'.' after copies with a Backspace", {u"ww"}, "$9i<BS>x<Esc>0.", {u"xxw"}, 0, u"x\bx\bx\bx\bx\bx\bx\bx\bx"},
-    {"copies with Delete among them", {u"123456"}, "3ix<Delete><Esc>", {u"xxx456"}, 2, u"xxx"},
-    {"copies with a line break", {u"z"}, "2ia<CR>b<Esc>", {u"a", u"ba", u"bz"}, 0, u"a\nba\nb"},
-    {"o copies, each on a line", {u"top"}, "3onew<Esc>", {u"top", u"new", u"new", u"new"}, 2, u"new\nnew\nnew"},
-    {"o copies of nothing", {u"top"}, "3o<Esc>", {u"top", u"", u"", u""}, 0, u"\n\n"},
+    {"copies with Delete among them", {u"123456"}, "3ix<Delete><Esc>", {u"xxx456"}, 2, u"x"},
+    {"copies with a line break", {u"z"}, "2ia<CR>b<Esc>", {u"a", u"ba", u"bz"}, 0, u"a\nb"},
+    {"o copies, each on a line", {u"top"}, "3onew<Esc>", {u"top", u"new", u"new", u"new"}, 2, u"new"},
+    {"o copies of nothing", {u"top"}, "3o<Esc>", {u"top", u"", u"", u""}, 0, u""},
     {"a first half typed before a second half already there",
      {u"\xDC00"},
      "3i\xED\xA0\x80<Esc>",
      {u"\xD800\xDC00\xD800\xD800"},
      3,
-     u"\xD800\xD800\xD800"},
-    {"a blank at the margin breaks each copy", {u""}, ":set wm=36<CR>3Aab <Esc>", {u"ab ab", u"ab "}, 2, u"ab ab ab "},
-    {"a bracket that showmatch shows", {u"(("}, ":set sm<CR>$3a)<Esc>", {u"(()))"}, 4, u")))"},
-    {"Ctrl-V before a control character",
-     {u""},
-     "3i<C-v><C-a><Esc>",
-     {u"\x01\x01\x01"},
-     2,
-     u"\x16\x01\x16\x01\x16\x01"},
+     u"\xD800"},
+    {"a blank at the margin breaks each copy", {u""}, ":set wm=36<CR>3Aab <Esc>", {u"ab ab", u"ab "}, 2, u"ab "},
+    {"a bracket that showmatch shows", {u"(("}, ":set sm<CR>$3a)<Esc>", {u"(()))"}, 4, u")"},
+    {"Ctrl-V before a control character", {u""}, "3i<C-v><C-a><Esc>", {u"\x01\x01\x01"}, 2, u"\x16\x01"},
 };
 
 TEST_F(CountedInsert, CopiesLeaveWhatTheKeysTypedAgainLeave) {
@@ -302,7 +297,7 @@ TEST_F(CountedInsert, LargeCountMakesEveryCopy) {
     std::u16string copies = times(u"x", 30000);
     EXPECT_TRUE(lines() == (std::vector<std::u16string>{copies + u"ab", u"cd"}));
     EXPECT_EQ(window->cursor->index, 29999);
-    EXPECT_TRUE(last_insert() == copies);
+    EXPECT_EQ(last_insert(), u"x");
     // '.' makes as many again, and one u takes them back.
     type("j0.");
     EXPECT_TRUE(lines() == (std::vector<std::u16string>{copies + u"ab", copies + u"cd"}));
@@ -326,7 +321,7 @@ TEST_F(CountedInsert, InterruptStopsTheCopies) {
     ASSERT_LT(made.size(), 1u << 30);
     std::u16string copies = times(u"x", made.size() - 2);
     EXPECT_TRUE(made == copies + u"ab");
-    EXPECT_TRUE(last_insert() == copies);
+    EXPECT_EQ(last_insert(), u"x");
     type("u");
     EXPECT_EQ(lines(), (std::vector<std::u16string>{u"ab", u"cd"}));
     type("j0.");
