@@ -213,25 +213,8 @@ TEST_F(Insert, EnterWithoutMemoryReturnsToNormalMode) {
     EXPECT_EQ(std::u16string(gs_text(&window->message)), u"No buffer space - returning to command mode");
 }
 
-} // namespace
-
-namespace {
-
-class CountedInsert : public WindowTest {
+class CountedInsert : public Insert {
   protected:
-    void SetUp() override { open_screen(12, 40); }
-
-    void open_text(const std::vector<std::u16string> &lines) {
-        Buffer *b = make_buffer(lines);
-        show(b);
-        set_cursor(window, b->first, 0);
-    }
-
-    std::u16string last_insert() const {
-        const YankBuffer *y = yank_lookup(u'<');
-        return y->type == YANK_CHARS && y->first_text ? std::u16string(y->first_text) : std::u16string(u"(none)");
-    }
-
     // A Ctrl-C typed while the next keys are handled.
     void ctrl_c_ahead() {
         const int32_t ctrl_c = CTRL_C;
