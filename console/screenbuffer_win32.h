@@ -14,9 +14,9 @@ HANDLE screen_take(HANDLE user);
 // control handler).  Safe on any thread, and it reports nothing.
 void screen_give_back();
 // Makes the buffer drawn in fit the console's window again, taking one of
-// our own in place of the user's.  True when the buffer had to
-// change (what was drawn in it is gone); *drawn becomes the buffer to draw
-// in.  The shape then read is left in *info.
+// our own in place of the user's.  True when the buffer had to change (what
+// was drawn in it is gone); *drawn becomes the buffer to draw in.  The shape
+// then read is left in *info.
 bool screen_follow(HANDLE *drawn, CONSOLE_SCREEN_BUFFER_INFO *info);
 // The attribute the user's buffer had when the editor last took the screen.
 WORD screen_user_colour();
