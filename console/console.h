@@ -15,6 +15,12 @@ extern int console_columns;
 
 void ConsoleInit();
 void ConsoleExit();
+// After ConsoleExit, before a command writes on the user's screen: starts a
+// new row there unless the cursor stands at the start of one, so that the
+// command's output does not follow what the last one left (the prompt after
+// it).  A terminal echoes the Enter that ended that prompt; the Windows
+// console, read as records, does not.
+void ConsoleBeginRow();
 void ConsoleGetSize();
 void ConsoleRawMode();
 void ConsoleCookedMode();

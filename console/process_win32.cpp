@@ -7,7 +7,6 @@
 
 #include "console/handle_win32.h"
 #include "console/process_platform.h"
-#include "console/screenbuffer_win32.h"
 #include "console/shellquote.h"
 #include "text/growstring.h"
 #include "text/model.h"
@@ -214,14 +213,13 @@ bool spawn_filter(const char16_t *command, FILE *input, FILE *output) {
         CloseHandle(in);
         return false;
     }
-    // A command that writes to the console itself writes where the user
-    // reads it, not into the editor's picture; Ctrl-C typed meanwhile is for
-    // the filter, and one stopped so leaves the lines as they were.
-    screen_give_back();
+    // The editor's screen stays shown: the filter reads and writes the files
+    // alone, and the user's screen would only flash up while it ran.  Ctrl-C
+    // typed meanwhile is for the filter, and one stopped so leaves the lines
+    // as they were.
     win32_console_signal_keys(true);
     bool ran = start_filter(command, in, out);
     win32_console_signal_keys(false);
-    screen_show_own();
     bool closed = CloseHandle(in) != 0;
     closed = CloseHandle(out) != 0 && closed;
     return ran && closed && _lseeki64(_fileno(output), 0, SEEK_SET) == 0;

@@ -3,8 +3,11 @@
 //
 // A console has a screen buffer, often far taller than the window that shows
 // part of it (a current Windows console opens with 9001 rows behind a window
-// of 30).  The editor draws in a buffer exactly the size of the window: its
-// own, made for it, unless the user's buffer is that size already.
+// of 30), and just the window's size in Windows Terminal, in every other host
+// of a pseudo console and in Wine's.  The editor draws in a buffer of its own,
+// exactly the size of the window, whatever the user's is: the user's buffer
+// is never drawn in, so that their screen, scrollback and cursor come back as
+// they were.
 #pragma once
 
 #include <cstdint>
@@ -28,19 +31,29 @@ int shape_window_rows(const ConsoleShape &shape);
 void shape_measure(const ConsoleShape &shape, int *rows, int *columns);
 
 enum ScreenAction {
-    SCREEN_KEEP,     // the buffer drawn in is the window's size
+    SCREEN_KEEP,     // the editor's own buffer is the window's size
     SCREEN_FIT_OWN,  // the editor's own buffer is made the window's size again
-    SCREEN_TAKE_OWN, // the user's buffer is larger than its window: draw in one of our own
+    SCREEN_TAKE_OWN, // the user's buffer is shown: draw in one of our own
 };
 
 // What the buffer drawn in needs, given its shape and whether it is the
 // editor's own.  Asked at start, after a shell escape, on a size event and
-// on every key wait, since a window made smaller sends no event.
+// on every key wait, since a window made smaller sends no event.  The
+// user's buffer, of any shape, always calls for the editor's own.
 ScreenAction screen_action(const ConsoleShape &drawn_in, bool own);
 
 // The shape the editor's own buffer takes to fit a window of that many
 // columns and rows: no larger than the window, and shown from its origin.
 ConsoleShape shape_fitted(int columns, int rows);
+
+// The shape the user's buffer is given back in when the console window now
+// has that many columns and rows (the user may have resized it while the
+// editor's buffer was shown): its window takes that size, so that the
+// console window stays as the user made it, and stays where it was in the
+// buffer as far as it can while the user's cursor (row, column) remains in
+// view.  The buffer grows to hold a larger window and never shrinks, which
+// would cut rows of the user's off.
+ConsoleShape shape_given_back(const ConsoleShape &user, int cursor_row, int cursor_column, int columns, int rows);
 
 // How long a key wait may sleep before it looks at the window again: the
 // whole remaining time-out when that is short, never past it.  timeout_ms 0

@@ -564,6 +564,10 @@ void ConsoleExit() {
     ConsoleCookedMode();
 }
 
+// The terminal's cursor is back where the shell left it, at the start of a
+// row: the Enter that ended the last prompt was echoed.
+void ConsoleBeginRow() {}
+
 namespace {
 
 // Only a job in the foreground of a shell with job control can be stopped

@@ -7,8 +7,8 @@
 // after ConsoleExit (the usage text) goes to the redirected output in UTF-8.
 // Only when there is no console at all does ConsoleInit fail.
 //
-// The editor draws in a buffer the size of the console window, its own when
-// the user's is larger (console/screenbuffer_win32.cpp).
+// The editor draws in a buffer of its own the size of the console window,
+// never in the user's (console/screenbuffer_win32.cpp).
 #include "console/console.h"
 
 #include <atomic>
@@ -37,7 +37,7 @@ struct ConsoleState {
     HANDLE error;
     HANDLE input;  // standard input, or CONIN$ when that is redirected
     HANDLE user;   // the user's screen (CONOUT$ as first found), or the output
-    HANDLE screen; // where the editor draws: the user's screen, or a buffer of its own
+    HANDLE screen; // where the editor draws: its own buffer, the user's once given back
     DWORD saved_mode;
     CONSOLE_SCREEN_BUFFER_INFO info; // of the buffer drawn in, read by ConsoleGetSize
     // Before ConsoleInit, and between ConsoleExit and the next one; the
@@ -196,6 +196,16 @@ void ConsoleExit() {
     console.cooked = true;
     screen_give_back();
     console.screen = console.user;
+}
+
+// Keys are read as records, so the Enter that ended the prompt after the
+// last command was not echoed: the cursor may stand after that prompt.  A
+// standard output that is no console keeps no rows to begin.
+void ConsoleBeginRow() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!console.cooked || !GetConsoleScreenBufferInfo(console.output, &info) || info.dwCursorPosition.X == 0) return;
+    ConsolePutc(u'\n', CONSOLE_OUTPUT);
+    ConsoleFlush();
 }
 
 void ConsoleGetSize() { measure_screen(); }

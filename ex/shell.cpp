@@ -44,6 +44,7 @@ void ex_shell_command(Window *w, const char16_t *command) {
     ConsolePutc(u'\n', CONSOLE_OUTPUT);
     ConsoleFlush();
     ConsoleExit();
+    ConsoleBeginRow();
     run_command(gs_text(&line));
     gs_free(&line);
     wait_for_return();
@@ -58,6 +59,7 @@ void ex_shell(Window *w) {
     if (!shell) return;
     ConsoleFlush();
     ConsoleExit();
+    ConsoleBeginRow();
     int failed = run_command(shell);
     ConsoleInit();
     screen_resized();

@@ -5,11 +5,19 @@
 //
 //   tall_console.exe WIDTH HEIGHT WINDOW_ROWS LINES REPORT program [arguments ...]
 //
-// The lines read "earlier output N", one a row.  Once the program has ended
-// the whole buffer, its cursor and its colours are compared with what they
-// were before it ran, and the file REPORT gets "unchanged" or what differs:
-// the console may repaint the buffer on a terminal in ways that hide it, so
-// the buffer itself is read back.
+// The lines read "earlier output N", one a row; HEIGHT may be WINDOW_ROWS,
+// as in Windows Terminal and Wine.  Once the program has ended the whole
+// buffer, its cursor and its colours are compared with what they were
+// before it ran: the console may repaint the buffer on a terminal in ways
+// that hide it, so the buffer itself is read back.  The file REPORT gets
+//
+//   unchanged            or what differs, a line each
+//   window COLSxROWS     the size of the buffer's window now
+//   shown N              how often the buffer was shown while the program
+//                        ran (around a shell escape), its start and end
+//                        left out
+//   rows                 and then the buffer's rows, blanks cut off the
+//                        end, up to the last that holds anything
 //
 // With TALL_CONSOLE_SHRINK=N and TALL_CONSOLE_SIGNAL naming a file, the
 // window of whatever buffer is shown is made N rows high once that file
@@ -90,23 +98,78 @@ void compare(const Snapshot &before, const Snapshot &after, FILE *report) {
     if (same && shown == 0) fprintf(report, "unchanged\n");
 }
 
-// Waits for the program, making the shown window smaller once when asked.
-void wait_for(HANDLE child) {
+// The window and the rows of the buffer, as the report ends.
+void describe(const Snapshot &shot, int shown, FILE *report) {
+    const CONSOLE_SCREEN_BUFFER_INFO &info = shot.info;
+    fprintf(report, "window %dx%d\n", info.srWindow.Right - info.srWindow.Left + 1,
+            info.srWindow.Bottom - info.srWindow.Top + 1);
+    fprintf(report, "shown %d\n", shown);
+    fprintf(report, "rows\n");
+    int width = info.dwSize.X, rows = info.dwSize.Y, last = rows - 1;
+    auto blank_from = [&](int row) {
+        int end = width;
+        while (end > 0 && shot.chars[static_cast<size_t>(row) * width + end - 1] == L' ') end--;
+        return end;
+    };
+    while (last >= 0 && blank_from(last) == 0) last--;
+    for (int row = 0; row <= last; row++) {
+        for (int column = 0; column < blank_from(row); column++) {
+            char utf8[8];
+            int n = WideCharToMultiByte(CP_UTF8, 0, &shot.chars[static_cast<size_t>(row) * width + column], 1, utf8,
+                                        sizeof utf8, nullptr, nullptr);
+            fwrite(utf8, 1, static_cast<size_t>(n > 0 ? n : 0), report);
+        }
+        fputc('\n', report);
+    }
+}
+
+// The first row of the buffer shown now, the whole of it.
+bool shown_first_row(std::vector<wchar_t> *row) {
+    HANDLE shown = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (shown == INVALID_HANDLE_VALUE) return false;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    DWORD done = 0;
+    bool read = GetConsoleScreenBufferInfo(shown, &info);
+    if (read) {
+        row->assign(static_cast<size_t>(info.dwSize.X), 0);
+        read = ReadConsoleOutputCharacterW(shown, row->data(), static_cast<DWORD>(info.dwSize.X), COORD{0, 0}, &done);
+    }
+    CloseHandle(shown);
+    return read;
+}
+
+// Waits for the program, making the shown window smaller once when asked,
+// and counts how often the buffer whose first row is given was shown and
+// then left again after the program first left it: neither the start nor
+// the end of the program, whose moments the wait may miss, counts.  A
+// buffer is told by its first row, which the lines written before the
+// program ran fill and nothing scrolls away.
+int wait_for(HANDLE child, const std::vector<wchar_t> &first_row) {
     wchar_t rows_text[16], signal[MAX_PATH];
     bool shrink = GetEnvironmentVariableW(L"TALL_CONSOLE_SHRINK", rows_text, 16) > 0 &&
                   GetEnvironmentVariableW(L"TALL_CONSOLE_SIGNAL", signal, MAX_PATH) > 0;
-    while (WaitForSingleObject(child, shrink ? 100 : INFINITE) == WAIT_TIMEOUT) {
-        if (GetFileAttributesW(signal) == INVALID_FILE_ATTRIBUTES) continue;
+    int left = 0; // times the buffer was left for another
+    bool was_shown = true;
+    std::vector<wchar_t> row;
+    while (WaitForSingleObject(child, 10) == WAIT_TIMEOUT) {
+        if (shown_first_row(&row)) {
+            bool now_shown = row == first_row;
+            if (was_shown && !now_shown) left++;
+            was_shown = now_shown;
+        }
+        if (!shrink || GetFileAttributesW(signal) == INVALID_FILE_ATTRIBUTES) continue;
         shrink = false;
-        HANDLE shown = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE shown_buffer = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
         CONSOLE_SCREEN_BUFFER_INFO info;
-        if (shown == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(shown, &info)) continue;
+        if (shown_buffer == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(shown_buffer, &info)) continue;
         SMALL_RECT window = info.srWindow;
         window.Bottom = static_cast<SHORT>(window.Top + _wtoi(rows_text) - 1);
-        if (!SetConsoleWindowInfo(shown, TRUE, &window)) fail(L"SetConsoleWindowInfo on the shown buffer");
-        CloseHandle(shown);
+        if (!SetConsoleWindowInfo(shown_buffer, TRUE, &window)) fail(L"SetConsoleWindowInfo on the shown buffer");
+        CloseHandle(shown_buffer);
     }
+    return left > 1 ? left - 1 : 0;
 }
 
 } // namespace
@@ -138,7 +201,8 @@ extern "C" int wmain(int argc, wchar_t **argv) {
     if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &child))
         return fail(L"CreateProcessW");
     CloseHandle(child.hThread);
-    wait_for(child.hProcess);
+    std::vector<wchar_t> first_row(before.chars.begin(), before.chars.begin() + width);
+    int shown = wait_for(child.hProcess, first_row);
     DWORD status = 1;
     GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hProcess);
@@ -146,6 +210,7 @@ extern "C" int wmain(int argc, wchar_t **argv) {
     FILE *report = _wfopen(argv[5], L"wb");
     if (!report) return fail(L"opening the report");
     compare(before, after, report);
+    describe(after, shown, report);
     fclose(report);
     return static_cast<int>(status);
 }

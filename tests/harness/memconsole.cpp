@@ -193,6 +193,9 @@ void ConsoleExit() {
     mem_screen->active = false;
 }
 
+// The user's screen is stdout, which is not kept as a screen.
+void ConsoleBeginRow() {}
+
 // Laid out as the Windows console is, its last row free, which the
 // scenarios' screens are written for; a console of one row is all row.
 void ConsoleGetSize() {

@@ -37,20 +37,58 @@ TEST(ScreenShape, RowsAndColumnsAreTheWindowsLessItsLastRow) {
     }
 }
 
-TEST(ScreenShape, OwnBufferOnlyWhenTheUsersIsLargerThanItsWindow) {
+// The user's buffer is never drawn in, even one just the window's size (a
+// pseudo console's, Wine's): the file's text would stay on the user's screen.
+TEST(ScreenShape, EveryUsersBufferGivesWayToTheEditorsOwn) {
     struct Case {
         ConsoleShape shape;
         bool own;
         ScreenAction action;
     } const cases[] = {
-        {TALL, false, SCREEN_TAKE_OWN},   {TALL_AT_TOP, false, SCREEN_TAKE_OWN}, {WIDE, false, SCREEN_TAKE_OWN},
-        {FITTING, false, SCREEN_KEEP}, // drawn in as it is, as before
-        {FITTING, true, SCREEN_KEEP},     {SHRUNK, true, SCREEN_FIT_OWN},        {SCROLLED, true, SCREEN_FIT_OWN},
-        {SHRUNK, false, SCREEN_TAKE_OWN}, // the user's buffer stopped fitting while drawn in
+        {TALL, false, SCREEN_TAKE_OWN},   {TALL_AT_TOP, false, SCREEN_TAKE_OWN},
+        {WIDE, false, SCREEN_TAKE_OWN},   {FITTING, false, SCREEN_TAKE_OWN},
+        {SHRUNK, false, SCREEN_TAKE_OWN}, {{1, 1, 0, 0, 0, 0}, false, SCREEN_TAKE_OWN},
+        {FITTING, true, SCREEN_KEEP},     {SHRUNK, true, SCREEN_FIT_OWN},
+        {SCROLLED, true, SCREEN_FIT_OWN},
     };
     for (const Case &c : cases)
         EXPECT_EQ(screen_action(c.shape, c.own), c.action)
             << c.shape.buffer_columns << "x" << c.shape.buffer_rows << " own " << c.own;
+}
+
+// The console window resized while the editor's buffer was shown keeps its
+// new size when the user's comes back; the user's cursor stays in view and
+// the buffer loses no row.
+TEST(ScreenShape, UsersBufferComesBackInTheWindowsSizeNow) {
+    struct Case {
+        const char *what;
+        ConsoleShape user;
+        int cursor_row, cursor_column, columns, rows;
+        ConsoleShape back;
+    } const cases[] = {
+        {"same size", TALL_AT_TOP, 5, 0, 120, 30, TALL_AT_TOP},
+        {"same size, scrolled", TALL, 9000, 0, 120, 30, TALL},
+        {"fewer rows, cursor near the top", TALL_AT_TOP, 5, 0, 120, 20, {120, 9001, 0, 0, 119, 19}},
+        {"fewer rows, cursor on the last", TALL, 9000, 0, 120, 20, {120, 9001, 0, 8981, 119, 9000}},
+        {"more rows at the buffer's end", TALL, 9000, 0, 120, 40, {120, 9001, 0, 8961, 119, 9000}},
+        {"more rows below the cursor", TALL_AT_TOP, 5, 0, 120, 40, {120, 9001, 0, 0, 119, 39}},
+        {"all window, grown", FITTING, 24, 0, 100, 30, {100, 30, 0, 0, 99, 29}},
+        {"all window, fewer rows", FITTING, 24, 0, 80, 20, {80, 25, 0, 5, 79, 24}},
+        {"all window, fewer rows, cursor at the top", FITTING, 3, 0, 80, 20, {80, 25, 0, 0, 79, 19}},
+        {"narrower, cursor to the right", WIDE, 10, 150, 100, 30, {200, 30, 51, 0, 150, 29}},
+        {"narrower, cursor to the left", WIDE, 10, 50, 100, 30, {200, 30, 40, 0, 139, 29}},
+        {"wider than the buffer", WIDE, 10, 50, 250, 30, {250, 30, 0, 0, 249, 29}},
+        {"no cells", FITTING, 0, 0, 0, -2, {80, 25, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        ConsoleShape got = shape_given_back(c.user, c.cursor_row, c.cursor_column, c.columns, c.rows);
+        EXPECT_EQ(got.buffer_columns, c.back.buffer_columns) << c.what;
+        EXPECT_EQ(got.buffer_rows, c.back.buffer_rows) << c.what;
+        EXPECT_EQ(got.left, c.back.left) << c.what;
+        EXPECT_EQ(got.top, c.back.top) << c.what;
+        EXPECT_EQ(got.right, c.back.right) << c.what;
+        EXPECT_EQ(got.bottom, c.back.bottom) << c.what;
+    }
 }
 
 TEST(ScreenShape, FittedBufferIsTheWindowFromItsOrigin) {
