@@ -7,7 +7,21 @@ scripts/deps.sh wine
 
 scripts/build-windows.sh -DQOM_WERROR=ON
 
+# Windows tells a process that loads user32 or gdi32 of no log-off or
+# shut-down, whose preserve would then never run: the programs may import
+# the system's kernel and the C runtime alone.
+only_kernel_and_runtime() { # program, objdump
+    local dlls unexpected
+    dlls=$("$2" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    [ -n "$dlls" ] || { echo "FAIL: $1 lists no imports"; return 1; }
+    unexpected=$(printf '%s\n' "$dlls" | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$' || true)
+    [ -z "$unexpected" ] || { echo "FAIL: $1 imports" $unexpected; return 1; }
+    echo "$1 imports:" $dlls
+}
+
 status=0
+only_kernel_and_runtime build-win32-i686/qom.exe i686-w64-mingw32-objdump || status=1
+only_kernel_and_runtime build-win32-x64/qom.exe x86_64-w64-mingw32-objdump || status=1
 for exe in build-win32-i686/qom.exe build-win32-x64/qom.exe; do
     for script in tests/e2e/wine_*.sh; do
         echo "== $script $exe"
