@@ -19,9 +19,22 @@ only_kernel_and_runtime() { # program, objdump
     echo "$1 imports:" $dlls
 }
 
+# The programs are shipped without symbols or debugging sections.
+stripped() { # program, objdump
+    local sections symbols
+    sections=$("$2" -h "$1") symbols=$("$2" -t "$1")
+    if [[ $sections == *.debug_* ]] || ! grep -qx 'no symbols' <<<"$symbols"; then
+        echo "FAIL: $1 carries symbols"
+        return 1
+    fi
+}
+
 status=0
-only_kernel_and_runtime build-win32-i686/qom.exe i686-w64-mingw32-objdump || status=1
-only_kernel_and_runtime build-win32-x64/qom.exe x86_64-w64-mingw32-objdump || status=1
+for program_objdump in build-win32-i686/qom.exe:i686-w64-mingw32-objdump build-win32-x64/qom.exe:x86_64-w64-mingw32-objdump; do
+    program=${program_objdump%%:*} objdump=${program_objdump#*:}
+    only_kernel_and_runtime "$program" "$objdump" || status=1
+    stripped "$program" "$objdump" || status=1
+done
 for exe in build-win32-i686/qom.exe build-win32-x64/qom.exe; do
     for script in tests/e2e/wine_*.sh; do
         echo "== $script $exe"
