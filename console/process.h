@@ -6,7 +6,10 @@
 
 #include "text/model.h"
 
-int run_command(const char16_t *command_line);
+// Runs the command through the shell, or the shell alone when the command
+// is null, on the editor's console, and waits for it; 1 when it could not be
+// started.  The child's own status plays no part.
+int run_command(const char16_t *shell, const char16_t *command);
 
 // The console's control events, numbered as the system numbers them.
 enum : uint32_t {

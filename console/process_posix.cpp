@@ -26,7 +26,9 @@
 #include "console/platform.h"
 #include "console/posix.h"
 #include "console/process_platform.h"
+#include "console/shellquote.h"
 #include "files/preserve.h"
+#include "text/growstring.h"
 #include "text/model.h"
 
 extern char **environ;
@@ -372,8 +374,20 @@ void end_child_group() {
     kill(-group, SIGKILL);
 }
 
-int run_command(const char16_t *command_line) {
-    ShellRun run = run_shell(native(command_line), -1, -1);
+// /bin/sh runs the setting as a command of its own, arguments and all: a
+// POSIX shell takes the command after "-c" as a single word, so the text is
+// quoted for the shell in "shell" to see it exactly as typed.
+int run_command(const char16_t *shell, const char16_t *command) {
+    GrowString line = {};
+    bool composed =
+        command ? gs_format(&line, u"%s -c ", shell) && quote_for_sh(&line, command) : gs_format(&line, u"%s", shell);
+    const char16_t *text = gs_text(&line);
+    if (!composed || text != line.chars) {
+        gs_free(&line);
+        return 1;
+    }
+    ShellRun run = run_shell(native(text), -1, -1);
+    gs_free(&line);
     if (run == SHELL_CLOSED) close_now();
     return run == SHELL_NOT_STARTED ? 1 : 0;
 }

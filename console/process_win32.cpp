@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <io.h>
 
+#include "console/childcommand.h"
 #include "console/handle_win32.h"
 #include "console/process_platform.h"
-#include "console/shellquote.h"
 #include "text/growstring.h"
 #include "text/model.h"
 
@@ -141,12 +141,41 @@ void ctrl_end() {
     __builtin_unreachable();
 }
 
+namespace {
+
+// Where the filters' interpreter is, and a bare name in "shell".
+bool system_folder(GrowString *folder) {
+    wchar_t path[MAX_PATH + 1];
+    UINT n = GetSystemDirectoryW(path, MAX_PATH + 1);
+    return n > 0 && n <= MAX_PATH && gs_append(folder, reinterpret_cast<const char16_t *>(path), n) &&
+           gs_text(folder) == folder->chars;
+}
+
+// The program's path goes as the application name, so the system looks for
+// it nowhere, and quoted first on the command line the program reads.
+// CreateProcessW may write into the command line: the string's own storage,
+// terminated, is given.
+bool start_child(const GrowString &program, GrowString *line, SECURITY_ATTRIBUTES *inheritable,
+                 const STARTUPINFOW &start, PROCESS_INFORMATION *child) {
+    STARTUPINFOW info = start;
+    return CreateProcessW(win32_wide(program.chars), win32_wide(line->chars), inheritable, inheritable, TRUE,
+                          CREATE_SUSPENDED, nullptr, nullptr, &info, child) != 0;
+}
+
+// The program and its command line, both terminated in their own storage.
+bool child_of(GrowString *program, GrowString *line, const char16_t *command) {
+    return gs_text(program) == program->chars && child_command_line(line, program->chars, command) &&
+           gs_text(line) == line->chars;
+}
+
+} // namespace
+
 // The child shares the editor's console: its input is ours, its output and
 // errors go to our standard output.  Its exit status plays no part.
-int run_command(const char16_t *command_line) {
-    // CreateProcessW may write into the command line it is given.
-    char16_t *line = dup_string(command_line);
-    if (!line) return 1;
+int run_command(const char16_t *shell, const char16_t *command) {
+    GrowString folder = {}, program = {}, line = {};
+    bool ready =
+        system_folder(&folder) && shell_program(&program, shell, folder.chars) && child_of(&program, &line, command);
     SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     STARTUPINFOW start = {};
     start.cb = sizeof start;
@@ -155,9 +184,10 @@ int run_command(const char16_t *command_line) {
     start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     start.hStdError = start.hStdOutput;
     PROCESS_INFORMATION child;
-    BOOL started = CreateProcessW(nullptr, win32_wide(line), &inheritable, &inheritable, TRUE, CREATE_SUSPENDED,
-                                  nullptr, nullptr, &start, &child);
-    free_mem(line);
+    bool started = ready && start_child(program, &line, &inheritable, start, &child);
+    gs_free(&folder);
+    gs_free(&program);
+    gs_free(&line);
     if (!started) return 1;
     wait_for_child(child);
     return 0;
@@ -175,13 +205,12 @@ HANDLE inheritable_copy(FILE *stream) {
     return copy;
 }
 
-// The filter always runs through cmd.exe, whatever "shell" names.  It is
-// false when the command could not start or Ctrl-C stopped it.
+// The filter always runs through the system's cmd.exe, whatever "shell"
+// names.  It is false when the command could not start or Ctrl-C stopped it.
 bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
-    GrowString line = {};
+    GrowString folder = {}, program = {}, line = {};
     bool started = false;
-    // gs_text gives the string its terminator in its own storage.
-    if (cmd_command_line(&line, u"cmd.exe", command) && gs_text(&line) == line.chars) {
+    if (system_folder(&folder) && filter_program(&program, folder.chars) && child_of(&program, &line, command)) {
         STARTUPINFOW start = {};
         start.cb = sizeof start;
         start.dwFlags = STARTF_USESTDHANDLES;
@@ -189,11 +218,11 @@ bool start_filter(const char16_t *command, HANDLE input, HANDLE output) {
         start.hStdOutput = output;
         start.hStdError = output;
         PROCESS_INFORMATION child;
-        // CreateProcessW may write into the command line.
-        started = CreateProcessW(nullptr, win32_wide(line.chars), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                                 nullptr, &start, &child) != 0;
+        started = start_child(program, &line, nullptr, start, &child);
         if (started) started = wait_for_child(child);
     }
+    gs_free(&folder);
+    gs_free(&program);
     gs_free(&line);
     return started;
 }

@@ -72,10 +72,3 @@ bool quote_for_cmd(GrowString *command, const char16_t *name) {
     }
     return open || gs_putc(command, u'"');
 }
-
-bool cmd_command_line(GrowString *line, const char16_t *interpreter, const char16_t *command) {
-    const char16_t *p = command;
-    while (*p == u' ' || *p == u'\t') p++;
-    if (*p == u'"') return gs_format(line, u"%s /C \"%s\"", interpreter, command);
-    return gs_format(line, u"%s /C %s", interpreter, command);
-}

@@ -16,7 +16,3 @@ bool quote_for_sh(GrowString *command, const char16_t *name);
 // blanks, unless the command has one open; a "%" goes between the quotes as
 // ^% so that no variable is put in its place.
 bool quote_for_cmd(GrowString *command, const char16_t *name);
-// "interpreter /C command".  A command that begins with a double quote goes
-// inside one more pair, since /C takes off the first and the last quote of
-// such a line.
-bool cmd_command_line(GrowString *line, const char16_t *interpreter, const char16_t *command);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 
+#include "console/fatalreport.h"
 #include "console/handle_win32.h"
 #include "console/keyevent.h"
 #include "console/screenbuffer_win32.h"
@@ -409,13 +410,11 @@ void ConsoleSuspend() {}
 
 void ApiFatal(const char *module, int line, const char *message) {
     DWORD code = GetLastError();
-    screen_give_back();   // the report goes where the user can read it
-    wchar_t report[1100]; // wsprintfW writes at most 1024 characters
-    int n = wsprintfW(report, L"\nFILE:%hs  LINE:%d  API Error Code:%ld\n", module, line, static_cast<long>(code));
-    if (n < 0) n = 0;
-    int m = wsprintfW(report + n, L"%hs", message);
-    if (m > 0) n += m;
-    win32_write(error_handle(), reinterpret_cast<const char16_t *>(report), static_cast<size_t>(n));
+    screen_give_back(); // the report goes where the user can read it
+    char16_t report[1024];
+    size_t n =
+        fatal_report(report, sizeof report / sizeof report[0], module, line, static_cast<int32_t>(code), message);
+    win32_write(error_handle(), report, n);
     ExitProcess(1);
     __builtin_unreachable();
 }

@@ -16,9 +16,17 @@ namespace {
 
 const char16_t *shell_or_complain(Window *w) {
     const char16_t *shell = param_text(P_SHELL);
-    if (shell && *shell) return shell;
-    show_error(w, u"SHELL variable not set");
-    return nullptr;
+    if (!shell || !*shell) {
+        show_error(w, u"SHELL variable not set");
+        return nullptr;
+    }
+    // Which program a relative path names would hang on the current folder,
+    // where whoever left the file edited may have left a program too.
+    if (!shell_names_a_program(shell)) {
+        show_error(w, u"The shell must be a full path or a bare name: %s", shell);
+        return nullptr;
+    }
+    return shell;
 }
 
 // The user reads the command's output before the screen comes back.
@@ -36,22 +44,18 @@ void wait_for_return() {
 void ex_shell_command(Window *w, const char16_t *command) {
     const char16_t *shell = shell_or_complain(w);
     if (!shell) return;
-    GrowString line = {nullptr, 0, 0, 0};
-    if (!shell_command_line(&line, shell, command)) {
-        gs_free(&line);
-        return;
-    }
     ConsolePutc(u'\n', CONSOLE_OUTPUT);
     ConsoleFlush();
     ConsoleExit();
     ConsoleBeginRow();
-    run_command(gs_text(&line));
-    gs_free(&line);
-    wait_for_return();
+    // A shell that did not start printed nothing to read.
+    int failed = run_command(shell, command);
+    if (!failed) wait_for_return();
     ConsoleInit();
     // The console may have changed size while the command had it, and the
     // wait above may have taken the only word of it.
     screen_resized();
+    if (failed) show_error(w, u"Can't execute %s", shell);
 }
 
 void ex_shell(Window *w) {
@@ -60,7 +64,7 @@ void ex_shell(Window *w) {
     ConsoleFlush();
     ConsoleExit();
     ConsoleBeginRow();
-    int failed = run_command(shell);
+    int failed = run_command(shell, nullptr);
     ConsoleInit();
     screen_resized();
     if (failed) show_error(w, u"Can't execute %s", shell);

@@ -1,9 +1,9 @@
-// The Windows command interpreter takes the rest of its command line after /C.
+// The Windows command interpreter: names in double quotes, and a shell
+// started only by a path that does not depend on the current folder.
+#include "console/childcommand.h"
 #include "console/shellquote.h"
 #include "ex/shell.h"
 
-bool shell_command_line(GrowString *line, const char16_t *shell, const char16_t *command) {
-    return cmd_command_line(line, shell, command);
-}
+bool shell_names_a_program(const char16_t *shell) { return shell_name(shell) != SHELL_RELATIVE; }
 
 bool shell_quote_name(GrowString *out, const char16_t *name) { return quote_for_cmd(out, name); }

@@ -66,13 +66,19 @@ keys ':w "x y.txt"' Enter
 wait_row 24 '"x y.txt" [multibyte,dos] 1/6'
 keys ':cd "sub dir"' Enter ':w inner' Enter
 wait_row 24 '"inner" [multibyte,dos] 1/6'
-keys ":w \"$(windows_path "$cwd/sub dir/abs name.txt")\"" Enter
-wait_row 24 "\"$(windows_path "$cwd/sub dir/abs name.txt")\" [multibyte,dos] 1/6"
+# An absolute name too, on a drive of the folder's own so that the message
+# naming it fits the row however long the scratch folder's path is.  (Wine
+# names a folder by the drive that reaches it, so the drive goes with the
+# session: the later ones compare names under Z:.)
+ln -s "$cwd/sub dir" "$WINEPREFIX/dosdevices/q:"
+keys ':w "Q:\abs name.txt"' Enter
+wait_row 24 '"Q:\abs name.txt" [multibyte,dos] 1/6'
 # A command's quotes are its own.
 keys ':r !echo "q  w"' Enter
 wait_row 2 '"q  w"'
 keys ':q!' Enter
 wait_status 0
+rm "$WINEPREFIX/dosdevices/q:"
 for f in "x y.txt" "sub dir/inner" "sub dir/abs name.txt"; do same_bytes "$cwd/$f" 'text\r\n'; done
 
 # A name with the command interpreter's syntax is one word of a command:

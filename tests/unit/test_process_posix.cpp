@@ -17,7 +17,7 @@ TEST(ProcessPosix, CommandLineRunsThroughTheShell) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string file = std::string(dir) + "/out";
     std::u16string line = to_utf16("echo one two > " + file + " && exit 3");
-    EXPECT_EQ(run_command(line.c_str()), 0); // the child's own status plays no part
+    EXPECT_EQ(run_command(u"/bin/sh", line.c_str()), 0); // the child's own status plays no part
     FILE *f = fopen(file.c_str(), "r");
     ASSERT_NE(f, nullptr);
     char text[32] = {};

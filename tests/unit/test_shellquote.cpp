@@ -82,22 +82,4 @@ TEST(ShellQuote, CmdGetsDoubleQuotesAndPercentOutside) {
     EXPECT_EQ(quoted(quote_for_cmd, "\"x\"^^\"", "a&b"), "\"x\"^^\"a&b");
 }
 
-TEST(ShellQuote, CmdLineKeepsTheCommandsOwnQuotes) {
-    const struct {
-        const char *command, *line;
-    } cases[] = {
-        {"echo \"q  w\"", "cmd.exe /C echo \"q  w\""},
-        {"\"my prog.exe\" \"a b\"", "cmd.exe /C \"\"my prog.exe\" \"a b\"\""},
-        {"  \"x\"", "cmd.exe /C \"  \"x\"\""},
-        {"dir", "cmd.exe /C dir"},
-    };
-    for (const auto &c : cases) {
-        GrowString line = {};
-        std::u16string command = to_utf16(c.command);
-        ASSERT_TRUE(cmd_command_line(&line, u"cmd.exe", command.c_str()));
-        EXPECT_EQ(from_utf16(std::u16string_view(gs_text(&line), line.length)), c.line) << c.command;
-        gs_free(&line);
-    }
-}
-
 } // namespace
