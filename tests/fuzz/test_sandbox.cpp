@@ -48,7 +48,7 @@ void save_all(void *arg) {
     }
 }
 
-class Artifacts : public ::testing::Test {
+class FuzzArtifacts : public ::testing::Test {
   protected:
     void SetUp() override {
         char name[] = "/tmp/qom-artifacts-XXXXXX";
@@ -90,7 +90,7 @@ class Artifacts : public ::testing::Test {
 
 // The fuzzer learns the prefix from the sandbox's own comparisons and types
 // it back in command lines, as it did within seconds.
-TEST_F(Artifacts, EditorWritesNothingThere) {
+TEST_F(FuzzArtifacts, EditorWritesNothingThere) {
     initialize({"fuzz_ex", "-artifact_prefix=" + dir + "/"});
     const std::string input = "w! " + dir + "/d\n" + "1,3w! " + dir + "/.d\n" + "w >> " + dir + "/e\n" + "w " + dir +
                               "/crash-0000000000000000000000000000000000000000\n" + "w " + dir + "/\n";
@@ -98,7 +98,7 @@ TEST_F(Artifacts, EditorWritesNothingThere) {
     EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
-TEST_F(Artifacts, FuzzerSavesTheInputAtWork) {
+TEST_F(FuzzArtifacts, FuzzerSavesTheInputAtWork) {
     initialize({"fuzz_ex", "-artifact_prefix=" + dir + "/"});
     // The names hold the inputs' SHA-1 (the second is padded into a block
     // of its own).
@@ -120,7 +120,7 @@ TEST_F(Artifacts, FuzzerSavesTheInputAtWork) {
 
 // -minimize_crash gives its helpers an exact name, which holds the SHA-1 of
 // the first input, not of the one at work.
-TEST_F(Artifacts, FuzzerSavesUnderTheExactNameGiven) {
+TEST_F(FuzzArtifacts, FuzzerSavesUnderTheExactNameGiven) {
     initialize({"fuzz_ex", "-artifact_prefix=" + dir + "/", "-exact_artifact_path=" + dir + "/min"});
     EXPECT_EQ(
         save_during_run("abc", {dir + "/min", dir + "/min2", dir + "/crash-a9993e364706816aba3e25717850c26c9cd0d89d"}),
