@@ -3,6 +3,7 @@
 // fuzzer once found a fault with.  Arguments: files or folders of them.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -51,8 +52,8 @@ int main(int argc, char **argv) {
         pid_t pid = fork();
         if (pid == 0) {
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(inputs[i].data()), inputs[i].size());
-            std::fflush(nullptr);
-            _exit(0);
+            // A full exit, which takes the sandbox's private folder away.
+            std::exit(0);
         }
         int status = 0;
         waitpid(pid, &status, 0);

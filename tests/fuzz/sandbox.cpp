@@ -1,8 +1,9 @@
 // The editor under a fuzzer types whatever it is given: ":w /anything",
 // ":!anything", ":q".  The calls that could reach outside are wrapped at
 // link time (-Wl,--wrap=...): while the editor runs, a write lands only in
-// the private folder, a child process never starts, and the end of the
-// editor jumps back to the target.
+// the private folder (or is libFuzzer's own, saving an input that faulted),
+// a child process never starts, and the end of the editor jumps back to
+// the target.
 #include "tests/fuzz/sandbox.h"
 
 #include <cerrno>
@@ -14,7 +15,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
+
+#include "tests/fuzz/sha1.h"
 
 namespace {
 
@@ -22,16 +27,20 @@ bool running = false;
 bool writes_allowed = true;
 jmp_buf editor_ended;
 std::string folder;
-std::string artifacts; // where the fuzzer saves an input that faulted, which may happen mid-run
+// Where libFuzzer saves an input that faulted: the prefix of its names, or
+// the one name -exact_artifact_path gives (kept as its SHA-1, see below).
+std::string artifacts;
+char exact_artifact[SHA1_HEX_SIZE];
+// The input at work, which is what libFuzzer saves.
+const uint8_t *input_data = nullptr;
+size_t input_size = 0;
 
 // A path the editor may change: a plain relative one (the current
 // directory is the folder, which the editor cannot leave), or one inside
 // the folder; never one that climbs out with "..".
 bool may_change(const char *path) {
     if (!running) return true;
-    if (!path || std::strstr(path, "..")) return false;
-    if (!artifacts.empty() && std::strncmp(path, artifacts.c_str(), artifacts.size()) == 0) return true;
-    if (!writes_allowed) return false;
+    if (!path || std::strstr(path, "..") || !writes_allowed) return false;
     if (path[0] != '/') return true;
     return std::strncmp(path, folder.c_str(), folder.size()) == 0 && path[folder.size()] == '/';
 }
@@ -43,6 +52,35 @@ bool mode_changes(const char *mode) { return mode && std::strpbrk(mode, "wa+") !
 int refuse() {
     errno = EACCES;
     return -1;
+}
+
+// The names libFuzzer saves an input under when it faults mid-run (a
+// crash, a sanitizer's report, a time-out, too much memory): the prefix,
+// the kind of fault and the SHA-1 of the input, or the exact name given.
+// The editor may be typed any name, the prefix too (the fuzzer learns it
+// from comparisons like these and types it back), but never one that holds
+// the SHA-1 of the very input typing it.  The exact name is a fixed one:
+// it is compared by its SHA-1, so that no comparison teaches it to the
+// fuzzer, which would have to guess it whole.  libFuzzer
+// saves through fopen alone, so no other call is let through, and it may
+// save from a signal handler, so nothing here allocates.
+const char *const FAULT_KINDS[] = {"crash-", "leak-", "timeout-", "oom-", "slow-unit-"};
+
+bool fuzzer_saves(const char *path) {
+    if (!path) return false;
+    char hash[SHA1_HEX_SIZE];
+    if (exact_artifact[0]) {
+        sha1_hex(reinterpret_cast<const uint8_t *>(path), std::strlen(path), hash);
+        return std::strcmp(hash, exact_artifact) == 0;
+    }
+    if (artifacts.empty() || std::strncmp(path, artifacts.c_str(), artifacts.size()) != 0) return false;
+    const char *kind = path + artifacts.size();
+    sha1_hex(input_data, input_size, hash);
+    for (const char *k : FAULT_KINDS) {
+        size_t n = std::strlen(k);
+        if (std::strncmp(kind, k, n) == 0 && std::strcmp(kind + n, hash) == 0) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -91,11 +129,11 @@ int __wrap_openat(int dir, const char *path, int flags, ...) {
     return __real_openat(dir, path, flags, mode);
 }
 FILE *__wrap_fopen(const char *path, const char *mode) {
-    if (mode_changes(mode) && !may_change(path)) return errno = EACCES, nullptr;
+    if (mode_changes(mode) && !may_change(path) && !fuzzer_saves(path)) return errno = EACCES, nullptr;
     return __real_fopen(path, mode);
 }
 FILE *__wrap_fopen64(const char *path, const char *mode) {
-    if (mode_changes(mode) && !may_change(path)) return errno = EACCES, nullptr;
+    if (mode_changes(mode) && !may_change(path) && !fuzzer_saves(path)) return errno = EACCES, nullptr;
     return __real_fopen64(path, mode);
 }
 int __wrap_rename(const char *from, const char *to) {
@@ -144,17 +182,63 @@ int __wrap_posix_spawnp(pid_t *, const char *, const posix_spawn_file_actions_t 
     std::fflush(nullptr);
     std::_Exit(0);
 }
+
+// Each input, noted for fuzzer_saves on its way to the target.
+int __real_LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+int __wrap_LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    sandbox_input(data, size);
+    return __real_LLVMFuzzerTestOneInput(data, size);
+}
 }
 
-// The fuzzer hands its options to the target first.
+namespace {
+
+// The options of libFuzzer that name files.
+const char *const PATH_OPTIONS[] = {
+    "-artifact_prefix=", "-exact_artifact_path=", "-dict=",           "-features_dir=", "-merge_control_file=",
+    "-stop_file=",       "-mutation_graph_file=", "-data_flow_trace="};
+
+std::string absolute(const std::string &here, const std::string &path) {
+    return path.empty() || path[0] == '/' ? path : here + "/" + path;
+}
+
+bool starts(const std::string &text, const char *start) { return text.compare(0, std::strlen(start), start) == 0; }
+
+} // namespace
+
+// The fuzzer hands its options to the target first, and takes them back
+// with every relative path made absolute: from the first input on, the
+// current directory is the private folder, and libFuzzer would read seeds
+// and save what it finds there.  Without a prefix, what it finds goes where
+// it was started.  The program's own name must stay as it was (libFuzzer
+// checks); the processes that start helpers run no input, so they stay
+// where they were started.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    const char option[] = "-artifact_prefix=";
-    for (int i = 1; i < *argc; i++)
-        if (std::strncmp((*argv)[i], option, sizeof option - 1) == 0) artifacts = (*argv)[i] + sizeof option - 1;
-    if (!artifacts.empty() && artifacts[0] != '/') {
-        char here[4096];
-        if (getcwd(here, sizeof here)) artifacts = std::string(here) + "/" + artifacts;
+    static std::vector<std::string> options;
+    static std::vector<char *> pointers;
+    char buffer[4096];
+    const std::string here = getcwd(buffer, sizeof buffer) ? buffer : ".";
+    options.clear();
+    artifacts = here + "/";
+    exact_artifact[0] = '\0';
+    bool prefixed = false;
+    for (int i = 0; i < *argc; i++) {
+        std::string option = (*argv)[i];
+        if (i > 0 && !starts(option, "-")) option = absolute(here, option);
+        for (const char *name : PATH_OPTIONS)
+            if (starts(option, name)) option = name + absolute(here, option.substr(std::strlen(name)));
+        const std::string value = option.substr(option.find('=') + 1);
+        if (starts(option, "-artifact_prefix=") && !value.empty()) artifacts = value, prefixed = true;
+        if (starts(option, "-exact_artifact_path=") && !value.empty())
+            sha1_hex(reinterpret_cast<const uint8_t *>(value.data()), value.size(), exact_artifact);
+        options.push_back(option);
     }
+    if (!prefixed) options.push_back("-artifact_prefix=" + artifacts);
+    pointers.clear();
+    for (std::string &option : options) pointers.push_back(option.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(options.size());
+    *argv = pointers.data();
     return 0;
 }
 
@@ -182,6 +266,11 @@ const std::string &sandbox_folder() {
 }
 
 void sandbox_allow_writes(bool allowed) { writes_allowed = allowed; }
+
+void sandbox_input(const uint8_t *data, size_t size) {
+    input_data = data;
+    input_size = size;
+}
 
 bool sandbox_run(void (*fn)(void *), void *arg) {
     sandbox_folder();
