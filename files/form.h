@@ -19,12 +19,15 @@ constexpr uint32_t FORM_LOST = FORM_LOST_ODD_BYTE | FORM_LOST_AFTER_EOF | FORM_L
 // The file's last line had no line end.  No loss: a text file gets its
 // line end, and a binary one is written without it (buffer_open_end).
 constexpr uint32_t FORM_NO_LAST_END = 32;
+// The file began with a byte-order mark, and so is read as UTF-16 whatever
+// the code type asked for.
+constexpr uint32_t FORM_MARKED = 64;
 
 // What a read found out about a file.
 struct FileForm {
     int32_t format;
     int32_t codetype;
-    uint32_t flags; // FORM_BIG_ENDIAN, FORM_NO_LAST_END and the FORM_LOST_* bits
+    uint32_t flags; // FORM_BIG_ENDIAN, FORM_NO_LAST_END, FORM_MARKED, FORM_LOST_*
     int32_t lost_nuls;
     // Lines ended by CR alone and by LF alone under a format that wants
     // both, which a write ends with both.

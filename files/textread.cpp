@@ -266,6 +266,7 @@ FileForm found_form(const LineReader *r) {
     form.codetype = r->file->codetype;
     if (r->file->big_endian) form.flags |= FORM_BIG_ENDIAN;
     if (r->incomplete) form.flags |= FORM_NO_LAST_END;
+    if (r->file->codetype == CODE_UNICODE) form.flags |= FORM_MARKED; // without a mark it falls back
     if (r->file->odd_byte) form.flags |= FORM_LOST_ODD_BYTE;
     if (r->after_eof) form.flags |= FORM_LOST_AFTER_EOF;
     if (r->file->other_spelling) form.flags |= FORM_LOST_SPELLING;

@@ -1199,9 +1199,11 @@ TEST_F(Files, CodePagesAgreeWithTheParameterCheck) {
 
 // A write over the file a buffer was read from, of bytes that would not be
 // the file's own: a character the code page spells two ways, of which a
-// write gives only the one it prefers, or a line end of one terminator where
-// the format writes two.  Refused with what would change, the file left as
-// it was; with ! it is written, and after that the buffer and the file agree.
+// write gives only the one it prefers, a line end of one terminator where
+// the format writes two, or NULs the read dropped (the refusal names the
+// read that keeps them, where there is one).  Refused with what would
+// change, the file left as it was; with ! it is written, and after that the
+// buffer and the file agree.
 struct SpellingCase {
     const char *what;
     int32_t codepage;
@@ -1212,6 +1214,7 @@ struct SpellingCase {
 };
 
 TEST_F(Files, WritesThatWouldChangeTheBytesWaitForForce) {
+    using namespace std::string_literals;
     const char *const spelling = " had second spellings that are not kept: use ! to write anyway";
     const SpellingCase cases[] = {
         {"932, NEC row 13 sign", 932, FORMAT_DOS, "a\x87\x90z\r\n", spelling, "a\x81\xe0z\r\n"},
@@ -1233,6 +1236,14 @@ TEST_F(Files, WritesThatWouldChangeTheBytesWaitForForce) {
         {"dos, CR LF throughout", 65001, FORMAT_DOS, "a\r\n\r\nb\r\n", nullptr, ""},
         {"dos, the first line makes it unix", 65001, FORMAT_DOS, "a\nb\r\nc\n", nullptr, ""},
         {"unix, a CR is text", 65001, FORMAT_UNIX, "a\rb\r\n", nullptr, ""},
+        {"NULs, the lossless way named", 65001, FORMAT_UNIX, "a\0b\0\n"s,
+         " loses 2 NULs: use ! to write anyway, or :set ct=binary fmt=cstring and :e", "ab\n"},
+        {"UTF-16, which binary would not keep", 65001, FORMAT_UNIX,
+         "\xff\xfe"
+         "a\0\0\0\n\0"s,
+         " had 1 null character that is not kept: use ! to write anyway",
+         "\xff\xfe"
+         "a\0\n\0"s},
     };
     std::u16string own = path("f");
     for (const SpellingCase &c : cases) {
