@@ -40,6 +40,10 @@ bool buffer_big_endian(const Buffer *buffer) {
     return known(buffer) && (buffer->form_flags & FORM_BIG_ENDIAN) && buffer->form_codetype == CODE_UNICODE;
 }
 
+bool buffer_open_end(const Buffer *buffer) {
+    return known(buffer) && (buffer->form_flags & FORM_NO_LAST_END) && buffer->form_codetype == CODE_BINARY;
+}
+
 const char16_t *buffer_format_name(const Buffer *buffer) {
     int32_t format = buffer_format(buffer);
     return valid_format(format) ? format_names[format] : u"INTERNAL ERROR";

@@ -1,5 +1,6 @@
 // The form of a buffer's file: the line-ending format and the code type it
-// was read in and is written back in, and what that read could not keep.
+// was read in and is written back in, whether its last line had a line end,
+// and what that read could not keep.
 // They belong to the buffer, so that reading or switching to one file never
 // changes how another is read or written.
 #pragma once
@@ -15,12 +16,18 @@ constexpr uint32_t FORM_LOST_ODD_BYTE = 4;  // the lone last byte of a UTF-16 fi
 constexpr uint32_t FORM_LOST_AFTER_EOF = 8; // what followed the end-of-file character
 constexpr uint32_t FORM_LOST_SPELLING = 16; // a character the code page would write in other bytes
 constexpr uint32_t FORM_LOST = FORM_LOST_ODD_BYTE | FORM_LOST_AFTER_EOF | FORM_LOST_SPELLING;
+// The file's last line had no line end.  No loss: a text file gets its
+// line end, and a binary one is written without it (buffer_open_end).
+constexpr uint32_t FORM_NO_LAST_END = 32;
+// The file began with a byte-order mark, and so is read as UTF-16 whatever
+// the code type asked for.
+constexpr uint32_t FORM_MARKED = 64;
 
 // What a read found out about a file.
 struct FileForm {
     int32_t format;
     int32_t codetype;
-    uint32_t flags; // FORM_BIG_ENDIAN and the FORM_LOST_* bits
+    uint32_t flags; // FORM_BIG_ENDIAN, FORM_NO_LAST_END, FORM_MARKED, FORM_LOST_*
     int32_t lost_nuls;
     // Lines ended by CR alone and by LF alone under a format that wants
     // both, which a write ends with both.
@@ -39,6 +46,11 @@ int32_t reading_format();
 int32_t buffer_format(const Buffer *buffer);
 int32_t buffer_codetype(const Buffer *buffer);
 bool buffer_big_endian(const Buffer *buffer);
+// Whether the buffer's last line is written without its line end: a binary
+// file that had none gets none, whatever was done to its lines, so that its
+// bytes come back as they were.  A file of text gets its line end, as
+// every line of text has one.
+bool buffer_open_end(const Buffer *buffer);
 const char16_t *buffer_format_name(const Buffer *buffer);
 const char16_t *buffer_codetype_name(const Buffer *buffer);
 // Makes the buffer's form the current selection (files/format.h).

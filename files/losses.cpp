@@ -27,17 +27,27 @@ bool lone_ends_kept(Window *window, const char16_t *path, int32_t lines, const c
     return false;
 }
 
+// Read again as binary with NUL for its line end, a file keeps every byte,
+// NULs and all; one with a byte-order mark is read as UTF-16 whatever the
+// code type, so that way is no help to it.  The way is named in few words,
+// so that the message fits a row of 80 columns.
+bool refused_over_nuls(Window *window, const char16_t *path, const Buffer *buffer) {
+    int32_t nuls = buffer->form_lost_nuls;
+    if (!(buffer->form_flags & FORM_MARKED))
+        show_error(window, u"\"%s\" loses %ld NUL%s: use ! to write anyway, or :set ct=binary fmt=cstring and :e", path,
+                   nuls, nuls == 1 ? u"" : u"s");
+    else
+        show_error(window, u"\"%s\" had %ld null character%s that %s not kept: use ! to write anyway", path, nuls,
+                   nuls == 1 ? u"" : u"s", nuls == 1 ? u"is" : u"are");
+    return false;
+}
+
 } // namespace
 
 bool write_keeps_what_was_read(Window *window, const char16_t *path, bool force) {
     const Buffer *buffer = window->buffer;
     if (force || !own_file(buffer, path)) return true;
-    int32_t nuls = buffer->form_lost_nuls;
-    if (nuls > 0) {
-        show_error(window, u"\"%s\" had %ld null character%s that %s not kept: use ! to write anyway", path, nuls,
-                   nuls == 1 ? u"" : u"s", nuls == 1 ? u"is" : u"are");
-        return false;
-    }
+    if (buffer->form_lost_nuls > 0) return refused_over_nuls(window, path, buffer);
     if (buffer->form_flags & FORM_LOST_ODD_BYTE) {
         show_error(window, u"\"%s\" had an odd last byte that is not kept: use ! to write anyway", path);
         return false;

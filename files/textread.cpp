@@ -206,10 +206,17 @@ int take_after_first(LineReader *r, char16_t c, bool *consumed) {
     return 0;
 }
 
-// At the end of the file or its end-of-file character.
+// At the end of the file or its end-of-file character.  A first terminator
+// still waiting for its second is dropped from a text file's last line; a
+// binary file's keeps it as a character, since that line is written back
+// without a line end and the byte would be lost.
 bool finish(LineReader *r) {
     if (r->state == LINE_START) return true;
-    r->incomplete = true; // a pending first terminator is dropped
+    r->incomplete = true;
+    if (r->state == AFTER_FIRST && r->file->codetype == CODE_BINARY) {
+        if (!gather_run(r) || !make_room(r, 1)) return false;
+        r->area[r->pos++] = static_cast<char16_t>(r->rules.first_terminator);
+    }
     return complete_line(r);
 }
 
@@ -258,6 +265,8 @@ FileForm found_form(const LineReader *r) {
     if (r->terminated) form.format = r->format;
     form.codetype = r->file->codetype;
     if (r->file->big_endian) form.flags |= FORM_BIG_ENDIAN;
+    if (r->incomplete) form.flags |= FORM_NO_LAST_END;
+    if (r->file->codetype == CODE_UNICODE) form.flags |= FORM_MARKED; // without a mark it falls back
     if (r->file->odd_byte) form.flags |= FORM_LOST_ODD_BYTE;
     if (r->after_eof) form.flags |= FORM_LOST_AFTER_EOF;
     if (r->file->other_spelling) form.flags |= FORM_LOST_SPELLING;

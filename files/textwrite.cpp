@@ -76,8 +76,10 @@ bool whole_buffer(const Buffer *buffer, const Line *first, const Line *last) {
 
 // Each line is measured and encoded in one pass, its terminators encoded
 // once for all; with check, the first line the code page cannot hold ends
-// the write.
-PutResult put_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t format, bool check, Written *out) {
+// the write.  With open_end the buffer's last line, when it is written,
+// goes without them.
+PutResult put_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t format, bool check, bool open_end,
+                    Written *out) {
     Buffer *buffer = window->buffer;
     const TextFormat &f = text_formats[format >= 0 && format < FORMAT_COUNT ? format : 2];
     const char16_t ends[2] = {static_cast<char16_t>(f.first_terminator), static_cast<char16_t>(f.second_terminator)};
@@ -89,14 +91,15 @@ PutResult put_lines(Window *window, TextFile *file, Line *first, Line *last, int
     for (Line *line = first_written(buffer, first); line && line != buffer->tail; line = next) {
         next = line_next(line);
         if (!next) break;
+        bool ended = !open_end || next != buffer->tail;
         size_t length = 0;
         bool exact = true;
-        if (!text_write_line(file, line->text, end_bytes, end_count, &length, &exact)) return PUT_FAILED;
+        if (!text_write_line(file, line->text, end_bytes, ended ? end_count : 0, &length, &exact)) return PUT_FAILED;
         if (check && !exact) {
             out->refused = line;
             return PUT_REFUSED;
         }
-        out->chars += static_cast<int32_t>(length + end_length);
+        out->chars += static_cast<int32_t>(length + (ended ? end_length : 0));
         out->lines++;
         if (line == last) break;
     }
@@ -140,7 +143,8 @@ bool write_in_place(Window *window, const char16_t *path, Line *first, Line *las
         return false;
     }
     file->to_disk = true;
-    PutResult result = put_lines(window, file, first, last, buffer_format(window->buffer), false, out);
+    Buffer *buffer = window->buffer;
+    PutResult result = put_lines(window, file, first, last, buffer_format(buffer), false, buffer_open_end(buffer), out);
     bool ok = result == PUT_DONE && text_flush(file) && file_sync(file->stream);
     if (text_close(file) != 0) ok = false;
     if (!ok) show_failure_in_place(window, path, fresh_copy);
@@ -170,8 +174,10 @@ bool write_replacing(Window *window, const char16_t *path, Line *first, Line *la
     }
     TextFile *file = text_attach(stream, current_codetype, buffer_big_endian(window->buffer));
     if (file) file->to_disk = true;
+    Buffer *buffer = window->buffer;
     PutResult result =
-        file ? put_lines(window, file, first, last, buffer_format(window->buffer), true, out) : PUT_FAILED;
+        file ? put_lines(window, file, first, last, buffer_format(buffer), true, buffer_open_end(buffer), out)
+             : PUT_FAILED;
     bool ok = file && finish_replacement(file, result, temp, path);
     if (!ok) file_delete(temp);
     free_mem(temp);
@@ -187,7 +193,7 @@ bool write_replacing(Window *window, const char16_t *path, Line *first, Line *la
 bool text_write_lines(Window *window, TextFile *file, Line *first, Line *last, int32_t *chars, int32_t *lines,
                       int32_t format) {
     Written written;
-    PutResult result = put_lines(window, file, first, last, format, false, &written);
+    PutResult result = put_lines(window, file, first, last, format, false, false, &written);
     // A file meant for the disk is on it before it is closed.
     if (result == PUT_DONE && file->to_disk && !(text_flush(file) && file_sync(file->stream))) result = PUT_FAILED;
     if (text_close(file) != 0 || result != PUT_DONE) return false;
@@ -227,8 +233,10 @@ bool text_append_file(Window *window, const char16_t *path, Line *first, Line *l
     int64_t old_length = file_length(path);
     TextFile *file = text_open(path, u"a", current_codetype, buffer_big_endian(window->buffer));
     Written written = {};
+    Buffer *buffer = window->buffer;
     PutResult result =
-        file ? put_lines(window, file, first, last, buffer_format(window->buffer), false, &written) : PUT_FAILED;
+        file ? put_lines(window, file, first, last, buffer_format(buffer), false, buffer_open_end(buffer), &written)
+             : PUT_FAILED;
     bool ok = file && result == PUT_DONE && text_flush(file);
     // Part of the lines at the end would pass for a whole file: the file
     // ends where it did (the mark of a new unicode file goes too), or goes

@@ -1,6 +1,7 @@
 // Arbitrary bytes read as a file under every format, code type and code
-// page, then written back unedited: the file must come back byte for byte,
-// or the write must be refused with what it would lose, the file untouched.
+// page, then written back unedited: the file must come back byte for byte
+// (a text file's last line with its line end added), or the write must be
+// refused with what it would lose, the file untouched.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,8 +18,9 @@ const int CODEPAGES[] = {65001, 1252, 932, 936, 949, 950, 1251, 437};
 // The refusals name what the read could not keep.
 bool names_a_loss(const std::string &message) {
     return message.find("use ! to write anyway") != std::string::npos &&
-           (message.find("null character") != std::string::npos || message.find("odd last byte") != std::string::npos ||
-            message.find("Ctrl-Z") != std::string::npos || message.find("second spellings") != std::string::npos ||
+           (message.find("null character") != std::string::npos || message.find(" NUL") != std::string::npos ||
+            message.find("odd last byte") != std::string::npos || message.find("Ctrl-Z") != std::string::npos ||
+            message.find("second spellings") != std::string::npos ||
             message.find("alone, not CR LF") != std::string::npos);
 }
 
@@ -88,10 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (!session_ex("w")) fault("the write ended the editor", setting, "");
                 std::string after;
                 if (!session_file("f", &after)) fault("the file is gone", setting, session_message());
-                // A last line the file left incomplete is written with its
-                // terminator, as every line is.
-                const std::string kept = without_end_mark(bytes, format, codetype_read(read, codetype));
-                bool completed = read.find("(incomplete last line)") != std::string::npos &&
+                // A last line a text file left incomplete is written with
+                // its terminator, as every line of text is; a binary file
+                // comes back without it, as it was.
+                const std::string read_as = codetype_read(read, codetype);
+                const std::string kept = without_end_mark(bytes, format, read_as);
+                bool completed = read_as != "binary" && read.find("(incomplete last line)") != std::string::npos &&
                                  after.size() > kept.size() && after.size() <= kept.size() + 4 &&
                                  after.compare(0, kept.size(), kept) == 0;
                 if (after != bytes && after != kept && !completed)

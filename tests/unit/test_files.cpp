@@ -53,6 +53,12 @@ std::string shown(const std::u16string &s) {
     return out;
 }
 
+std::string shown_bytes(const std::string &bytes) {
+    std::u16string units;
+    for (unsigned char b : bytes) units += static_cast<char16_t>(b);
+    return shown(units);
+}
+
 std::string shown(const Lines &lines) {
     std::string out;
     for (const auto &l : lines) {
@@ -836,6 +842,112 @@ TEST_F(Files, BinaryIsOneBytePerCharacter) {
     EXPECT_EQ(file_bytes("out"), bytes + "B\n");
 }
 
+// A binary file whose last line has no line end is written back without
+// one, in every format, whatever was done to its lines; one that had it
+// keeps it.  A text file gets its line end, as every line of text has.
+struct OpenEndCase {
+    const char *what;
+    int32_t format, codetype;
+    std::string bytes;
+    Lines (*edit)(Lines);
+    std::string written;
+};
+
+Lines unedited(Lines lines) { return lines; }
+Lines first_capitalised(Lines lines) {
+    lines[0][0] = u'A';
+    return lines;
+}
+Lines line_added(Lines lines) {
+    lines.emplace_back(u"ef");
+    return lines;
+}
+Lines last_deleted(Lines lines) {
+    lines.pop_back();
+    return lines;
+}
+Lines all_replaced(Lines) { return {u"xy"}; }
+
+TEST_F(Files, BinaryFilesKeepAMissingLastLineEnd) {
+    using namespace std::string_literals;
+    std::vector<OpenEndCase> cases;
+    const std::string ends[FORMAT_COUNT] = {"\0"s, "\r", "\r\n", "\x1e", "\r\n", "\n"};
+    for (int32_t format = 0; format < FORMAT_COUNT; format++) {
+        const std::string &end = ends[format];
+        cases.push_back({"open end", format, CODE_BINARY, "ab" + end + "\xff\x01" + end + "cd", first_capitalised,
+                         "Ab" + end + "\xff\x01" + end + "cd"});
+        cases.push_back(
+            {"line end", format, CODE_BINARY, "ab" + end + "cd" + end, first_capitalised, "Ab" + end + "cd" + end});
+    }
+    const OpenEndCase more[] = {
+        {"a line added", FORMAT_UNIX, CODE_BINARY, "ab\ncd", line_added, "ab\ncd\nef"},
+        {"the last line deleted", FORMAT_UNIX, CODE_BINARY, "ab\ncd", last_deleted, "ab"},
+        {"every line replaced", FORMAT_CSTRING, CODE_BINARY, "ab\0cd"s, all_replaced, "xy"},
+        {"one line", FORMAT_CSTRING, CODE_BINARY, "ab\n\xfe", unedited, "ab\n\xfe"},
+        {"a CR at the end", FORMAT_DOS, CODE_BINARY, "ab\r\ncd\r", unedited, "ab\r\ncd\r"},
+        {"only a CR", FORMAT_DOS, CODE_BINARY, "\r", unedited, "\r"},
+        {"Ctrl-Z ends the line", FORMAT_DOS, CODE_BINARY, "ab\r\ncd\r\x1a", unedited, "ab\r\ncd\r"},
+        {"text, open end", FORMAT_UNIX, CODE_MULTIBYTE, "ab\ncd", first_capitalised, "Ab\ncd\n"},
+        {"text, a CR at the end", FORMAT_DOS, CODE_MULTIBYTE, "ab\r\ncd\r", unedited, "ab\r\ncd\r\n"},
+        {"UTF-16, open end", FORMAT_UNIX, CODE_UNICODE,
+         "\xff\xfe"
+         "a\0\n\0b\0"s,
+         unedited,
+         "\xff\xfe"
+         "a\0\n\0b\0\n\0"s},
+        {"UTF-16 asked as binary", FORMAT_UNIX, CODE_BINARY,
+         "\xff\xfe"
+         "a\0"s,
+         unedited,
+         "\xff\xfe"
+         "a\0\n\0"s},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    std::u16string own = path("f");
+    for (const OpenEndCase &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " under " + utf8(format_names[c.format]));
+        fresh_start();
+        set_codetype(c.codetype);
+        set_format(c.format);
+        put_file("f", c.bytes);
+        free_mem(buffer->filename);
+        buffer->filename = dup_string(own.c_str());
+        Lines lines;
+        ASSERT_GT(read("f", &lines), 0);
+        install(c.edit(lines));
+        ASSERT_TRUE(write("f")) << short_message();
+        EXPECT_EQ(shown_bytes(file_bytes("f")), shown_bytes(c.written));
+    }
+    free_mem(buffer->filename);
+    buffer->filename = nullptr;
+}
+
+// The missing line end belongs to the buffer's last line: a range that
+// stops short of it ends its lines, and so does the buffer once it is no
+// longer binary.  The counts leave out the line end not written.
+TEST_F(Files, TheOpenEndIsTheLastLinesAndBinarys) {
+    set_codetype(CODE_BINARY);
+    set_format(FORMAT_UNIX);
+    put_file("f", "ab\ncd");
+    Lines lines;
+    ASSERT_EQ(read("f", &lines), 2);
+    install(lines);
+    ASSERT_TRUE(write("whole"));
+    EXPECT_EQ(file_bytes("whole"), "ab\ncd");
+    EXPECT_EQ(short_message(), "\"whole\" [binary,unix] 2/5");
+    ASSERT_TRUE(text_write_file(window, path("first").c_str(), buffer->first, buffer->first, false));
+    EXPECT_EQ(file_bytes("first"), "ab\n");
+    put_file("log", "zz\n");
+    ASSERT_TRUE(text_append_file(window, path("log").c_str(), nullptr, nullptr, false));
+    EXPECT_EQ(file_bytes("log"), "zz\nab\ncd");
+    set_codetype(CODE_MULTIBYTE);
+    ASSERT_TRUE(write("text"));
+    EXPECT_EQ(file_bytes("text"), "ab\ncd\n");
+    set_codetype(CODE_BINARY);
+    ASSERT_TRUE(write("again"));
+    EXPECT_EQ(file_bytes("again"), "ab\ncd");
+}
+
 // Real files round-trip in every format and code type.
 TEST_F(Files, RoundTripEveryFormatAndCodeType) {
     const Lines wide = {u"plain", u"", u"caf\u00e9 \u6f22\u5b57", u"\U0001F600 face", u"tab\there"};
@@ -1087,9 +1199,11 @@ TEST_F(Files, CodePagesAgreeWithTheParameterCheck) {
 
 // A write over the file a buffer was read from, of bytes that would not be
 // the file's own: a character the code page spells two ways, of which a
-// write gives only the one it prefers, or a line end of one terminator where
-// the format writes two.  Refused with what would change, the file left as
-// it was; with ! it is written, and after that the buffer and the file agree.
+// write gives only the one it prefers, a line end of one terminator where
+// the format writes two, or NULs the read dropped (the refusal names the
+// read that keeps them, where there is one).  Refused with what would
+// change, the file left as it was; with ! it is written, and after that the
+// buffer and the file agree.
 struct SpellingCase {
     const char *what;
     int32_t codepage;
@@ -1100,6 +1214,7 @@ struct SpellingCase {
 };
 
 TEST_F(Files, WritesThatWouldChangeTheBytesWaitForForce) {
+    using namespace std::string_literals;
     const char *const spelling = " had second spellings that are not kept: use ! to write anyway";
     const SpellingCase cases[] = {
         {"932, NEC row 13 sign", 932, FORMAT_DOS, "a\x87\x90z\r\n", spelling, "a\x81\xe0z\r\n"},
@@ -1121,6 +1236,14 @@ TEST_F(Files, WritesThatWouldChangeTheBytesWaitForForce) {
         {"dos, CR LF throughout", 65001, FORMAT_DOS, "a\r\n\r\nb\r\n", nullptr, ""},
         {"dos, the first line makes it unix", 65001, FORMAT_DOS, "a\nb\r\nc\n", nullptr, ""},
         {"unix, a CR is text", 65001, FORMAT_UNIX, "a\rb\r\n", nullptr, ""},
+        {"NULs, the lossless way named", 65001, FORMAT_UNIX, "a\0b\0\n"s,
+         " loses 2 NULs: use ! to write anyway, or :set ct=binary fmt=cstring and :e", "ab\n"},
+        {"UTF-16, which binary would not keep", 65001, FORMAT_UNIX,
+         "\xff\xfe"
+         "a\0\0\0\n\0"s,
+         " had 1 null character that is not kept: use ! to write anyway",
+         "\xff\xfe"
+         "a\0\n\0"s},
     };
     std::u16string own = path("f");
     for (const SpellingCase &c : cases) {
