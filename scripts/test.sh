@@ -32,9 +32,9 @@ fi
 echo "== manual page"
 # mandoc's lint and groff's warnings find nothing in it, and man reads it.
 lint=$(
-    mandoc -Tlint docs/qom.1 2>&1
-    groff -man -ww -z docs/qom.1 2>&1
-    MANWIDTH=80 man -l docs/qom.1 2>&1 >/dev/null
+    mandoc -Tlint docs/qom.1 2>&1 || echo "mandoc -Tlint failed"
+    groff -man -ww -z docs/qom.1 2>&1 || echo "groff failed"
+    MANWIDTH=80 man -l docs/qom.1 2>&1 >/dev/null || echo "man -l failed"
 )
 if [ -n "$lint" ]; then
     echo "docs/qom.1:" >&2
