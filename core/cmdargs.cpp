@@ -1,4 +1,5 @@
-// The command line: -s settings, -t tag, +line or +/pattern with one file.
+// The command line: -s settings, -t tag, +line or +/pattern with one file,
+// -- before file names that begin with "-", and --help and --version.
 #include "core/cmdargs.h"
 
 #include "display/errornotes.h"
@@ -25,7 +26,26 @@ char16_t *option_value(int argc, char16_t **argv, int *i) {
     return argv[++*i];
 }
 
+bool same_text(const char16_t *a, const char16_t *b) { return wstr_cmp(a, b) == 0; }
+
 } // namespace
+
+InfoRequest info_request(int argc, char16_t **argv) {
+    for (int i = 1; i < argc; i++) {
+        const char16_t *arg = argv[i];
+        if (same_text(arg, u"--help")) return INFO_HELP;
+        if (same_text(arg, u"--version")) return INFO_VERSION;
+        if (arg[0] == u'+') {
+            i++; // its file
+            continue;
+        }
+        // A file name, the end of the options, or an option the usage text
+        // answers: what follows is not looked at.
+        if (arg[0] != u'-' || (arg[1] != u's' && arg[1] != u't')) break;
+        if (!arg[2]) i++; // the value of -s or -t, given apart
+    }
+    return INFO_NONE;
+}
 
 bool read_command_line(Window *window, int argc, char16_t **argv, StartArgs *out) {
     *out = StartArgs{nullptr, -1, nullptr, 0, nullptr};
@@ -33,6 +53,10 @@ bool read_command_line(Window *window, int argc, char16_t **argv, StartArgs *out
     int i = 1;
     for (; i < argc; i++) {
         char16_t *arg = argv[i];
+        if (same_text(arg, u"--")) {
+            i++;
+            break;
+        }
         if (arg[0] == u'-') {
             if (arg[1] == u's') {
                 char16_t *setting = option_value(argc, argv, &i);

@@ -13,6 +13,14 @@ struct StartArgs {
     char16_t **files; // the first file name; the rest follow it
 };
 
+// Asked by --help and --version, which are answered before the editor starts.
+enum InfoRequest { INFO_NONE, INFO_HELP, INFO_VERSION };
+
+// The first --help or --version among the options (those before it read as
+// read_command_line reads them, and none of them applied); INFO_NONE when
+// there is neither, or an option the usage text answers comes first.
+InfoRequest info_request(int argc, char16_t **argv);
+
 // Reads the options, applying -s settings as it goes; false on a usage error.
 bool read_command_line(Window *window, int argc, char16_t **argv, StartArgs *out);
 

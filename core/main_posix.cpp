@@ -25,6 +25,8 @@ int main(int argc, char **argv) {
     for (std::u16string &text : texts) args.push_back(text.data());
     args.push_back(nullptr);
 
+    // What only asks needs no terminal: qom --version in a script.
+    answer_info_request(argc, args.data());
     // Keys are read from standard input, so without a terminal there the
     // editor cannot run; a wrong command line still earns the usage text.
     if (!isatty(0)) {

@@ -8,6 +8,7 @@
 #include "console/unicode.h"
 #include "core/cmdargs.h"
 #include "core/input.h"
+#include "core/version.h"
 #include "display/cursor.h"
 #include "display/driver.h"
 #include "display/errornotes.h"
@@ -18,7 +19,9 @@
 #include "display/windows.h"
 #include "ex/ex.h"
 #include "files/leftovers.h"
+#include "files/textfile.h"
 #include "normal/normal.h"
+#include "params/defaults.h"
 #include "params/params.h"
 #include "patterns/search.h"
 #include "patterns/tags.h"
@@ -50,11 +53,15 @@ void shell_from_environment() {
 }
 
 // The program may live deeper than the old limit of 260 characters allows:
-// its path is taken whole, up to the longest the system gives.
+// its path is taken whole, up to the longest the system gives.  The help
+// beside the program is the build tree's (or a copy put there on purpose);
+// an installed program has none there and keeps the installed file, which
+// "No help file" then names when it is missing too.
 void helpfile_from_program_path() {
     static char16_t path[LONG_PATH_SIZE + 8];
     if (platform_program_path(path, LONG_PATH_SIZE) == 0) return;
     help_file_name(path);
+    if (platform_helpfile_installed() && !file_exists(path)) return;
     param_store(P_HELPFILE, path);
 }
 
@@ -151,7 +158,9 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv) {
     return w;
 }
 
-void usage() {
+namespace {
+
+void write_usage() {
     static const char16_t *const lines[] = {
         u"Usage: qom { options } [ file ... ]\n",
         u"\t\t qom { options } -t tag\n",
@@ -161,14 +170,48 @@ void usage() {
         u"\t\t -s [no]boolean-parameter\n",
         u"\t\t -s parameter=value\n",
     };
-    ConsoleExit();
     for (const char16_t *line : lines) ConsolePuts(line, CONSOLE_OUTPUT);
+}
+
+// Asked for, the usage text also names the options that only ask.
+void write_help() {
+    static const char16_t *const lines[] = {
+        u"\t\t --          the arguments after it are file names\n",
+        u"\t\t --help      this text\n",
+        u"\t\t --version   the version\n",
+    };
+    write_usage();
+    for (const char16_t *line : lines) ConsolePuts(line, CONSOLE_OUTPUT);
+}
+
+} // namespace
+
+void usage() {
+    ConsoleExit();
+    write_usage();
     ConsoleFlush();
     editor_exit(1);
 }
 
+void answer_info_request(int argc, char16_t **argv) {
+    InfoRequest asked = info_request(argc, argv);
+    if (asked == INFO_NONE) return;
+    ConsoleExit();
+    if (asked == INFO_HELP) {
+        write_help();
+    } else {
+        ConsolePuts(VERSION_BANNER, CONSOLE_OUTPUT);
+        ConsolePuts(u"\n", CONSOLE_OUTPUT);
+    }
+    ConsoleFlush();
+    editor_exit(0);
+}
+
 Window *editor_start(int argc, char16_t **argv) {
     ConsoleInit();
+    // The Windows console writes nothing before it is set up; on POSIX the
+    // entry point has answered these already, terminal or not.
+    answer_info_request(argc, argv);
     console_driver.insert_text = nullptr;
     console_driver.rows = console_rows;
     console_driver.columns = console_columns;

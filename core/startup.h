@@ -26,3 +26,6 @@ Window *startup(ScreenDriver *driver, int argc, char16_t **argv);
 // free before.
 void reset_editor_state();
 [[noreturn]] void usage();
+// Prints what --help or --version asks for and ends the program with status
+// 0; returns when the command line asks neither.
+void answer_info_request(int argc, char16_t **argv);

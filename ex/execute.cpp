@@ -4,6 +4,7 @@
 #include "console/process.h"
 #include "core/input.h"
 #include "core/startup.h"
+#include "core/version.h"
 #include "display/cursor.h"
 #include "display/errornotes.h"
 #include "display/message.h"
@@ -23,8 +24,6 @@
 #include "undo/yank.h"
 
 namespace {
-
-const char16_t *const VERSION_BANNER = u"qom(vi for Win32) 0.3 (based on Dax 2.15)";
 
 // Errors of the parser stay off the screen for commands read from a file,
 // which shows the first of them when it is done.

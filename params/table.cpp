@@ -266,7 +266,7 @@ void param_init() {
     reset_to_pristine();
     saved_regextype = 1;
 
-    param_store(P_HELPFILE, u"c:\\usr\\lib\\help.qom");
+    param_store(P_HELPFILE, platform_helpfile());
     param_store(P_PARAGRAPHS, u"^($|\\.([ILPQ]P|LI|[plib]p))");
     param_store(P_SECTIONS, u"^({|\\.([NS]H|HU|nh|sh))");
     param_store(P_SENTENCES, u"\\<[A-Z]");

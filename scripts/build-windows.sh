@@ -4,7 +4,7 @@
 # Options given are passed to cmake: scripts/build-windows.sh -DQOM_WERROR=ON
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh windows
+scripts/deps.sh --check windows
 
 options=("$@")
 

@@ -5,8 +5,19 @@
 #   scripts/deps.sh fuzz     to build and run the fuzz targets
 #   scripts/deps.sh windows  to cross-build the Windows programs
 #   scripts/deps.sh wine     to cross-build them and run them under Wine
+#   scripts/deps.sh package  to build the Debian package
 #   scripts/deps.sh test     to build and run every test, the Windows ones included
+# With --check first (scripts/deps.sh --check run) nothing is installed: the
+# missing packages are named and the status is 1.  The builds (make build,
+# make bench, the build scripts) only check; run.sh, test.sh and this
+# script install.
 set -euo pipefail
+
+check_only=
+if [ "${1:-}" = --check ]; then
+    check_only=yes
+    shift
+fi
 
 tools=(cmake ninja-build)
 run_packages=(g++ make libncurses-dev)
@@ -15,7 +26,10 @@ fuzz_packages=(clang)
 mingw_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64)
 # The Wine end-to-end tests drive the console through tmux.
 wine_packages=(wine wine64 wine32:i386 tmux)
-test_packages=(libgtest-dev tmux python3 clang-format)
+# dpkg-shlibdeps computes the package's dependencies.
+package_packages=(dpkg-dev)
+# The manual page is linted with mandoc and read with man.
+test_packages=(libgtest-dev tmux python3 clang-format mandoc man-db)
 
 case "${1:-run}" in
 run) wanted=("${tools[@]}" "${run_packages[@]}") ;;
@@ -23,12 +37,13 @@ bench) wanted=("${tools[@]}" "${run_packages[@]}" "${bench_packages[@]}") ;;
 fuzz) wanted=("${tools[@]}" "${run_packages[@]}" "${fuzz_packages[@]}") ;;
 windows) wanted=("${tools[@]}" "${mingw_packages[@]}") ;;
 wine) wanted=("${tools[@]}" "${mingw_packages[@]}" "${wine_packages[@]}") ;;
+package) wanted=("${tools[@]}" "${run_packages[@]}" "${package_packages[@]}") ;;
 test)
     wanted=("${tools[@]}" "${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}" "${fuzz_packages[@]}"
-        "${mingw_packages[@]}" "${wine_packages[@]}")
+        "${mingw_packages[@]}" "${wine_packages[@]}" "${package_packages[@]}")
     ;;
 *)
-    echo "usage: scripts/deps.sh run|bench|fuzz|windows|wine|test" >&2
+    echo "usage: scripts/deps.sh [--check] run|bench|fuzz|windows|wine|package|test" >&2
     exit 2
     ;;
 esac
@@ -42,9 +57,9 @@ for p in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -ne 0 ]; then
+if [ -n "$check_only" ] || [ "$(id -u)" -ne 0 ]; then
     echo "qom needs these packages: ${missing[*]}" >&2
-    echo "install them as root (apt-get install ${missing[*]}) and run this again" >&2
+    echo "install them as root (scripts/deps.sh ${1:-run}, or apt-get install ${missing[*]}) and run this again" >&2
     exit 1
 fi
 for p in "${missing[@]}"; do

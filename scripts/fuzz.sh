@@ -11,7 +11,7 @@
 # would only run an input again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh fuzz
+scripts/deps.sh --check fuzz
 seconds=${1:-60}
 shift || true
 targets=("$@")

@@ -3,7 +3,7 @@
 # The 32-bit program needs wine32 beside wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh wine
+scripts/deps.sh --check wine
 
 scripts/build-windows.sh -DQOM_WERROR=ON
 

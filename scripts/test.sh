@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the formatting, then builds and runs every test: the normal build,
-# the same under AddressSanitizer and UndefinedBehaviorSanitizer, a short run
+# Checks the formatting and the manual page, then builds and runs every
+# test: the normal build, make install and the Debian package, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, a short run
 # of each fuzz target, and the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,8 +29,23 @@ if [ ${#off[@]} -ne 0 ]; then
     printf '  %s\n' "${off[@]}" >&2
     exit 1
 fi
+echo "== manual page"
+# mandoc's lint and groff's warnings find nothing in it, and man reads it.
+lint=$(
+    mandoc -Tlint docs/qom.1 2>&1 || echo "mandoc -Tlint failed"
+    groff -man -ww -z docs/qom.1 2>&1 || echo "groff failed"
+    MANWIDTH=80 man -l docs/qom.1 2>&1 >/dev/null || echo "man -l failed"
+)
+if [ -n "$lint" ]; then
+    echo "docs/qom.1:" >&2
+    echo "$lint" >&2
+    exit 1
+fi
 echo "== tests"
 run_suite build
+echo "== make install and the Debian package"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs tests/e2e/install_make.sh
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs tests/e2e/install_deb.sh
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DQOM_SANITIZE=ON
 echo "== fuzz targets, a minute each, side by side"

@@ -127,3 +127,19 @@ wine_boot() {
     fi
     timeout 20 wineserver -p 2>/dev/null || true
 }
+
+# In the session "qom", with the editor waiting in normal mode: "helpfile"
+# names $1 (in the listing of :set all), and :help opens that file, or with
+# $2 "missing" says it is not there.  The pane must be wide enough for the
+# listing's entry and the file's information line.
+check_help() { # path, [missing]
+    tm send-keys -t qom ':set all' Enter
+    wait_text "helpfile=$1"
+    tm send-keys -t qom Enter
+    tm send-keys -t qom ':help' Enter
+    if [ "${2:-}" = missing ]; then
+        wait_text "No help file \"$1\""
+    else
+        wait_text "\"$1\" [multibyte,unix] [Read only] [Not editable]"
+    fi
+}

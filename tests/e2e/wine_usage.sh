@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program under Wine: every faulty command line prints the usage
-# text and ends with status 1.  The program needs a real console (it opens the
+# text and ends with status 1; --help prints it with the options that only
+# ask, and --version the banner, with status 0.  The program needs a real console (it opens the
 # console and its probe buffer before reading the command line), so each run
 # happens in a detached tmux pane of 80x25 where Wine gives it one.
 #
@@ -72,35 +73,50 @@ fail() {
     failures=$((failures + 1))
 }
 
-check_status() { # label
+check_status() { # label, expected status
     local status
     status=$(cat "$work/status")
-    [ "$status" = 1 ] || fail "$1: exit status $status, expected 1"
+    [ "$status" = "$2" ] || fail "$1: exit status $status, expected $2"
 }
 
-cases=("+12" "-t" "-t main f" "-x" "+12 f g")
-for args in "${cases[@]}"; do
+check_runs() { # arguments, expected text file, expected status
+    local args=$1 text=$2 want=$3
     read -r -a argv <<<"$args"
+    expand "$text" >"$work/text-screen.txt"
 
     run_in_console "" "${argv[@]}"
-    check_status "qom $args (console)"
-    if ! diff -u "$work/expected-screen.txt" "$work/pane.txt" >"$work/diff.txt"; then
+    check_status "qom $args (console)" "$want"
+    if ! diff -u "$work/text-screen.txt" "$work/pane.txt" >"$work/diff.txt"; then
         fail "qom $args (console): screen differs"
         cat "$work/diff.txt"
     fi
 
     rm -f "$work/cwd/out.txt" "$work/cwd/err.txt"
     run_in_console ">out.txt 2>err.txt" "${argv[@]}"
-    check_status "qom $args (redirected)"
-    if ! cmp -s "$expected" "$work/cwd/out.txt"; then
+    check_status "qom $args (redirected)" "$want"
+    if ! cmp -s "$text" "$work/cwd/out.txt"; then
         fail "qom $args (redirected): standard output differs"
-        diff -u "$expected" "$work/cwd/out.txt" | cat -A || true
+        diff -u "$text" "$work/cwd/out.txt" | cat -A || true
     fi
     if [ -s "$work/cwd/err.txt" ]; then
         fail "qom $args (redirected): standard error is not empty"
         cat -A "$work/cwd/err.txt"
     fi
+}
+
+cases=("+12" "-t" "-t main f" "-x" "+12 f g")
+for args in "${cases[@]}"; do
+    check_runs "$args" "$expected" 1
 done
+
+version=$(sed -n 's/^project(qom VERSION \([0-9.]*\) .*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
+printf 'qom(vi for Win32) %s (based on Dax 2.15)\n' "$version" >"$work/version.txt"
+{
+    printf '%s\n' "$usage_text"
+    printf '\t\t --          the arguments after it are file names\n\t\t --help      this text\n\t\t --version   the version\n'
+} >"$work/help.txt"
+check_runs "--help" "$work/help.txt" 0
+check_runs "-s ai --version" "$work/version.txt" 0
 
 finished=$(seconds)
 echo "wine_usage $exe: $run runs, $failures failures; wineboot $(elapsed "$started" "$booted") s," \

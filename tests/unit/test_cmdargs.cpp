@@ -38,8 +38,23 @@ class CommandLine : public ::testing::Test {
 
 TEST_F(CommandLine, UsageErrors) {
     const std::vector<std::vector<std::u16string>> bad = {
-        {u"+12"}, {u"-t"},       {u"-t", u"main", u"f"},        {u"-x"},    {u"+12", u"f", u"g"}, {u"-"},
-        {u"-s"},  {u"+x", u"f"}, {u"+3", u"f", u"-t", u"main"}, {u"+/abc"}, {u"+", u"f", u"g"},   {u"-tmain", u"f"},
+        {u"+12"},
+        {u"-t"},
+        {u"-t", u"main", u"f"},
+        {u"-x"},
+        {u"+12", u"f", u"g"},
+        {u"-"},
+        {u"-s"},
+        {u"+x", u"f"},
+        {u"+3", u"f", u"-t", u"main"},
+        {u"+/abc"},
+        {u"+", u"f", u"g"},
+        {u"-tmain", u"f"},
+        // After -- every argument is a file name, which a tag or a "+" file excludes.
+        {u"-t", u"main", u"--", u"f"},
+        {u"+3", u"f", u"--", u"g"},
+        {u"--help"},
+        {u"--version"},
     };
     for (const auto &words : bad) {
         std::u16string joined;
@@ -82,6 +97,71 @@ TEST_F(CommandLine, AcceptedForms) {
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.args.file_count, 0);
     EXPECT_EQ(p.args.tag, nullptr);
+}
+
+TEST_F(CommandLine, DoubleDashEndsTheOptions) {
+    Parsed p = parse({u"--", u"-notes"});
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.args.file_count, 1);
+    EXPECT_EQ(text(p.args.files[0]), u"-notes");
+
+    param_init();
+    p = parse({u"-s", u"sw=3", u"--", u"-s", u"sw=4", u"+2", u"--"});
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(param_value(P_SHIFTWIDTH), 3); // the second -s is a file's name
+    ASSERT_EQ(p.args.file_count, 4);
+    EXPECT_EQ(text(p.args.files[0]), u"-s");
+    EXPECT_EQ(text(p.args.files[3]), u"--");
+    EXPECT_EQ(p.args.line, -1);
+
+    p = parse({u"--"});
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.args.file_count, 0);
+
+    p = parse({u"-t", u"main", u"--"});
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(text(p.args.tag), u"main");
+
+    // A "+" argument's file is the next argument, whatever it looks like.
+    p = parse({u"+3", u"--"});
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(text(p.args.files[0]), u"--");
+}
+
+TEST(InfoRequest, FoundAmongTheOptionsOnly) {
+    struct Case {
+        std::vector<std::u16string> words;
+        InfoRequest asked;
+    };
+    const Case cases[] = {
+        {{u"--help"}, INFO_HELP},
+        {{u"--version"}, INFO_VERSION},
+        {{u"--version", u"--help"}, INFO_VERSION},
+        {{u"--help", u"-x"}, INFO_HELP},
+        {{u"-s", u"ai", u"--version"}, INFO_VERSION},
+        {{u"-sai", u"-tmain", u"--help"}, INFO_HELP},
+        {{u"+3", u"f", u"--help"}, INFO_HELP},
+        {{}, INFO_NONE},
+        {{u"f", u"--help"}, INFO_NONE},     // a file's name
+        {{u"--", u"--version"}, INFO_NONE}, // so is this
+        {{u"-t", u"--help"}, INFO_NONE},    // a tag
+        {{u"-s", u"--version"}, INFO_NONE}, // a setting
+        {{u"+", u"--version"}, INFO_NONE},  // the file of "+"
+        {{u"-x", u"--help"}, INFO_NONE},    // the usage text answers -x first
+        {{u"--helpme"}, INFO_NONE},
+        {{u"--ver"}, INFO_NONE},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::u16string> words = c.words;
+        words.insert(words.begin(), u"qom");
+        std::vector<char16_t *> argv;
+        for (auto &w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::u16string joined;
+        for (const auto &w : c.words) joined += w + u" ";
+        EXPECT_EQ(info_request(static_cast<int>(words.size()), argv.data()), c.asked)
+            << std::string(joined.begin(), joined.end());
+    }
 }
 
 TEST_F(CommandLine, SettingsApplyInEitherForm) {

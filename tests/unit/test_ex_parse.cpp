@@ -469,10 +469,10 @@ TEST_F(Ex, EqualsShowsTheLineNumber) {
 
 TEST_F(Ex, VersionShowsTheBanner) {
     ex_execute(u"version", true);
-    EXPECT_EQ(utf8(gs_text(&window->message)), "qom(vi for Win32) 0.3 (based on Dax 2.15)");
+    EXPECT_EQ(utf8(gs_text(&window->message)), "qom 0.4 for POSIX terminals");
     gs_clear(&window->message);
     ex_execute(u"ve", true);
-    EXPECT_EQ(utf8(gs_text(&window->message)), "qom(vi for Win32) 0.3 (based on Dax 2.15)");
+    EXPECT_EQ(utf8(gs_text(&window->message)), "qom 0.4 for POSIX terminals");
 }
 
 TEST_F(Ex, MarkSetsALetterAtTheStartOfTheLine) {

@@ -278,7 +278,8 @@ TEST_F(Params, StringAndListValues) {
 }
 
 TEST_F(Params, DefaultsAfterInit) {
-    EXPECT_EQ(text_of(param_text(P_HELPFILE)), u"c:\\usr\\lib\\help.qom");
+    // Where the build installs the help file, not a drive letter's path.
+    EXPECT_EQ(text_of(param_text(P_HELPFILE)), u"" QOM_HELP_DIR "/qom.hlp");
     EXPECT_EQ(text_of(param_text(P_PARAGRAPHS)), u"^($|\\.([ILPQ]P|LI|[plib]p))");
     EXPECT_EQ(text_of(param_text(P_SECTIONS)), u"^({|\\.([NS]H|HU|nh|sh))");
     EXPECT_EQ(text_of(param_text(P_SENTENCES)), u"\\<[A-Z]");
@@ -400,7 +401,7 @@ std::vector<std::u16string> full_listing() {
         u"   noerrorbells",
         u"   extendedkey",
         u"   format=unix",
-        u"   helpfile=c:\\usr\\lib\\help.qom",
+        u"   helpfile=" QOM_HELP_DIR "/qom.hlp",
         u"   noignorecase",
         u"   jumpscroll=auto",
         u"   nolist",
